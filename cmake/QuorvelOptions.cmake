@@ -1,0 +1,37 @@
+# Compiler settings shared by every target of ours.
+
+set(QUORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+    -Wdouble-promotion -Wformat=2 -Werror)
+
+set(QUORVEL_SANITIZER_FLAGS "")
+if(QUORVEL_SANITIZE)
+  set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(QUORVEL_TSAN)
+  set(QUORVEL_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(QUORVEL_SANITIZER_FLAGS)
+  add_compile_options(${QUORVEL_SANITIZER_FLAGS})
+  add_link_options(${QUORVEL_SANITIZER_FLAGS})
+endif()
+
+# Frame pointers keep stack traces and crash reports useful in optimised builds.
+add_compile_options(-fno-omit-frame-pointer)
+
+# Our own targets: warnings as errors, the source root on the include path.
+function(quorvel_target target)
+  target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PUBLIC BOOST_ALL_NO_LIB BOOST_FILESYSTEM_NO_DEPRECATED)
+endfunction()
+
+# A test executable: GoogleTest main, CTest discovery, the named libraries.
+function(quorvel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  quorvel_target(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
+      ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR};QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,5 @@
+quorvel_test(test_core
+  SOURCES
+    tests/Utility/ExceptionTest.cpp
+  LIBRARIES torvex_core
+  LABELS core)

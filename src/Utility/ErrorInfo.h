@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Utility/BaseException.h"
+#include "Utility/IStackTrace.h"
+
+#include <boost/exception/errinfo_nested_exception.hpp>
+#include <boost/exception/info.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <exception>
+#include <string>
+
+namespace Torvex { namespace Utility {
+
+using Core::TagErrorCode;
+
+struct TagErrorMessageTag;
+struct TagErrorPathTag;
+struct TagErrorStackTraceTag;
+
+using TagErrorMessage = boost::error_info<TagErrorMessageTag, std::string>;
+using TagErrorPath = boost::error_info<TagErrorPathTag, boost::filesystem::path>;
+using TagErrorStackTrace = boost::error_info<TagErrorStackTraceTag, boost::shared_ptr<IStackTrace>>;
+// An inner exception under Boost's nested-exception tag. std::exception_ptr keeps the inner
+// exception's own type wherever it was thrown, which boost::exception_ptr only does for
+// exceptions thrown through boost::enable_current_exception.
+using TagNestedException = boost::error_info<boost::errinfo_nested_exception_, std::exception_ptr>;
+
+// The text unchanged.
+std::string to_string(const TagErrorMessage& info);
+// The path's text as UTF-8.
+std::string to_string(const TagErrorPath& info);
+// "\nStack Trace:\n" and the frames.
+std::string to_string(const TagErrorStackTrace& info);
+
+}} // namespace Torvex::Utility

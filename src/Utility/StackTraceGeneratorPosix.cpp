@@ -1,0 +1,202 @@
+#include "Utility/StackTraceGeneratorPosix.h"
+
+#include "Threading/ScopedLock.h"
+#include "Utility/StringConversion.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+#include <execinfo.h>
+#include <link.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+std::string FileName(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExecutableFileName()
+{
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0)
+    {
+        return "";
+    }
+    return FileName(std::string(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+struct ModuleWalk
+{
+    const std::wstring* executableName;
+    std::vector<std::pair<std::uintptr_t, std::wstring>>* names;
+    std::vector<std::array<std::uintptr_t, 3>>* ranges;
+};
+
+int CollectModule(dl_phdr_info* info, std::size_t, void* data)
+{
+    auto* walk = static_cast<ModuleWalk*>(data);
+    std::uintptr_t low = UINTPTR_MAX;
+    std::uintptr_t high = 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+        {
+            continue;
+        }
+        const std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+        low = std::min(low, begin);
+        high = std::max(high, static_cast<std::uintptr_t>(begin + header.p_memsz));
+    }
+    if (high <= low)
+    {
+        return 0;
+    }
+    const char* path = info->dlpi_name;
+    std::wstring name = (path == nullptr || *path == '\0') ? *walk->executableName : Utf8ToWide(FileName(path));
+    walk->names->emplace_back(info->dlpi_addr, std::move(name));
+    walk->ranges->push_back({info->dlpi_addr, low, high});
+    return 0;
+}
+
+// The address just after the sigreturn trampoline's frame is the interrupted instruction.
+std::uintptr_t InstructionPointer(const ucontext_t* context)
+{
+    return static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
+}
+
+} // namespace
+
+StackTraceGenerator* StackTraceGeneratorCreator::Create()
+{
+    return new StackTraceGeneratorPosix();
+}
+
+StackTraceGeneratorPosix::StackTraceGeneratorPosix()
+    : executableName_(Utf8ToWide(ExecutableFileName()))
+{
+    // The first backtrace() loads the unwinder; do it now rather than inside a signal handler.
+    std::array<void*, 2> warmUp{};
+    backtrace(warmUp.data(), static_cast<int>(warmUp.size()));
+    GetModuleAddressRanges();
+}
+
+StackTraceGeneratorPosix::~StackTraceGeneratorPosix() = default;
+
+void StackTraceGeneratorPosix::GetModuleAddressRanges() const
+{
+    // Collect outside the lock: dl_iterate_phdr holds the loader's lock while it calls back.
+    std::vector<std::pair<std::uintptr_t, std::wstring>> names;
+    std::vector<std::array<std::uintptr_t, 3>> ranges;
+    ModuleWalk walk{&executableName_, &names, &ranges};
+    dl_iterate_phdr(&CollectModule, &walk);
+
+    Threading::ScopedLock guard(lock_);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const auto& range = ranges[i];
+        modules_.emplace(range[2] - 1, ModuleRange{names[i].second, range[0], range[1], range[2]});
+    }
+}
+
+const StackTraceGeneratorPosix::ModuleRange* StackTraceGeneratorPosix::FindModule(std::uintptr_t address) const
+{
+    const auto found = modules_.lower_bound(address);
+    if (found == modules_.end() || address < found->second.low)
+    {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void StackTraceGeneratorPosix::AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    StackFrame frame;
+    frame.address = address;
+    {
+        Threading::ScopedLock guard(lock_);
+        if (const ModuleRange* module = FindModule(value))
+        {
+            frame.module = module->name;
+            frame.offset = value - module->start;
+            trace.AddFrame(std::move(frame));
+            return;
+        }
+    }
+    if (!refreshed)
+    {
+        refreshed = true;
+        GetModuleAddressRanges();
+        Threading::ScopedLock guard(lock_);
+        if (const ModuleRange* module = FindModule(value))
+        {
+            frame.module = module->name;
+            frame.offset = value - module->start;
+        }
+    }
+    trace.AddFrame(std::move(frame));
+}
+
+boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::Generate()
+{
+    auto trace = boost::make_shared<StackTracePosix>();
+    std::array<void*, MaximumFrames> addresses{};
+    const int count = backtrace(addresses.data(), MaximumFrames);
+    bool refreshed = false;
+    // Skip our own frame: the first frame is the caller of Generate.
+    for (int i = 1; i < count; ++i)
+    {
+        AddFrame(*trace, addresses[static_cast<std::size_t>(i)], refreshed);
+    }
+    return trace;
+}
+
+boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(const ucontext_t* context)
+{
+    auto trace = boost::make_shared<StackTracePosix>();
+    if (context == nullptr)
+    {
+        return trace;
+    }
+    const std::uintptr_t faulting = InstructionPointer(context);
+
+    // The unwinder walks through the kernel's signal frame into the interrupted code; keep what
+    // follows the faulting instruction. When it cannot get there (a jump to a bad address, an
+    // overflowed stack) the trace is the faulting address alone.
+    std::array<void*, MaximumFrames> addresses{};
+    const int count = backtrace(addresses.data(), MaximumFrames);
+    int first = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]) == faulting)
+        {
+            first = i;
+            break;
+        }
+    }
+
+    bool refreshed = false;
+    AddFrame(*trace, reinterpret_cast<const void*>(faulting), refreshed);
+    if (first >= 0)
+    {
+        for (int i = first + 1; i < count; ++i)
+        {
+            AddFrame(*trace, addresses[static_cast<std::size_t>(i)], refreshed);
+        }
+    }
+    return trace;
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Utility/IStackTrace.h"
+#include "Utility/StackFrame.h"
+
+#include <vector>
+
+namespace Torvex { namespace Utility {
+
+// Frames in capture order, innermost first.
+class StackTracePosix : public IStackTrace
+{
+public:
+    void AddFrame(StackFrame frame) { frames_.push_back(std::move(frame)); }
+    const std::vector<StackFrame>& Frames() const { return frames_; }
+
+    std::string ToString() const override;
+
+private:
+    std::vector<StackFrame> frames_;
+};
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Utility/Singleton.h"
+
+#include <boost/noncopyable.hpp>
+#include <boost/thread/tss.hpp>
+
+namespace Torvex { namespace Utility {
+
+// One instance per thread, deleted through its virtual destructor when the thread ends.
+template <class T, class CreationPolicy = CreationPolicyNew<T>>
+class ThreadLocalSingleton : private boost::noncopyable
+{
+public:
+    static T& Instance()
+    {
+        boost::thread_specific_ptr<T>& slot = Slot();
+        T* instance = slot.get();
+        if (instance == nullptr)
+        {
+            instance = CreationPolicy::Create();
+            slot.reset(instance);
+        }
+        return *instance;
+    }
+
+protected:
+    ThreadLocalSingleton() = default;
+    virtual ~ThreadLocalSingleton() = default;
+
+private:
+    static boost::thread_specific_ptr<T>& Slot()
+    {
+        // Never destroyed: threads that end after static destruction still find the slot.
+        static boost::thread_specific_ptr<T>* slot = new boost::thread_specific_ptr<T>();
+        return *slot;
+    }
+};
+
+}} // namespace Torvex::Utility
