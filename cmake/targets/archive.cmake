@@ -1,0 +1,16 @@
+# Archive: the zip writer, the zlib error category and the log compressor built on them.
+add_library(torvex_archive STATIC
+  src/Archive/ErrorCategoryZlib.cpp
+  src/Archive/ExtendedTimeBlock.cpp
+  src/Archive/ZipArchiveWriter.cpp
+  src/Utility/LogCompressor.cpp
+)
+quorvel_target(torvex_archive)
+target_link_libraries(torvex_archive PUBLIC torvex_core PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
+
+if(QUORVEL_BENCHMARKS)
+  # Packs one file into one archive; timed against other zip tools as a whole process.
+  add_executable(bench_zip_file bench/archive/ZipOneFile.cpp)
+  quorvel_target(bench_zip_file)
+  target_link_libraries(bench_zip_file PRIVATE torvex_archive)
+endif()
