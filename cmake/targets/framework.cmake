@@ -8,6 +8,8 @@ add_library(torvex_framework STATIC
   src/Utility/ConfigurationManager.cpp
   src/Utility/ApplicationDataFolderManager.cpp
   src/Utility/ApplicationDataFolderManagerPosix.cpp
+  src/Utility/OperatingSystemVersionWindows.cpp
+  src/Utility/OperatingSystemVersionFactoryPosix.cpp
 )
 quorvel_target(torvex_framework)
 target_link_libraries(torvex_framework PUBLIC torvex_core)
