@@ -20,6 +20,19 @@ SimpleBuffer::SimpleBuffer(const void* data, std::uint64_t size) : SimpleBuffer(
     }
 }
 
+SimpleBuffer::SimpleBuffer(SimpleBuffer&& other) noexcept
+    : boost::noncopyable(), size_(other.size_), data_(std::move(other.data_))
+{
+    other.size_ = 0;
+}
+
+SimpleBuffer& SimpleBuffer::operator=(SimpleBuffer&& other) noexcept
+{
+    SimpleBuffer taken(std::move(other));
+    Swap(taken);
+    return *this;
+}
+
 void SimpleBuffer::SetSize(std::uint64_t size)
 {
     if (size > size_)

@@ -7,7 +7,7 @@
 
 namespace Torvex { namespace Utility {
 
-// An owning byte buffer. The size may be lowered after the bytes were filled in (decoding into
+// An owning byte buffer, movable but not copyable. The size may be lowered after the bytes were filled in (decoding into
 // a buffer made for the largest possible result); the allocation stays.
 class SimpleBuffer : private boost::noncopyable
 {
@@ -16,6 +16,9 @@ public:
     explicit SimpleBuffer(std::uint64_t size);
     // Bytes copied.
     SimpleBuffer(const void* data, std::uint64_t size);
+    // Moving leaves the source empty (size 0, no bytes), so buffers can be returned by value.
+    SimpleBuffer(SimpleBuffer&& other) noexcept;
+    SimpleBuffer& operator=(SimpleBuffer&& other) noexcept;
 
     std::uint64_t Size() const { return size_; }
     void SetSize(std::uint64_t size);

@@ -9,6 +9,10 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <execinfo.h>
 #include <link.h>
@@ -36,14 +40,23 @@ std::string ExecutableFileName()
     return FileName(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
-struct ModuleWalk
+struct LoadedObject
 {
-    const std::wstring* executableName;
-    std::vector<std::pair<std::uintptr_t, std::wstring>>* names;
-    std::vector<std::array<std::uintptr_t, 3>>* ranges;
+    std::string path;  // empty for the main program
+    std::uintptr_t start;
+    std::uintptr_t low;
+    std::uintptr_t end;
 };
 
-int CollectModule(dl_phdr_info* info, std::size_t, void* data)
+struct ModuleWalk
+{
+    std::vector<LoadedObject> objects;
+    std::exception_ptr failure;
+};
+
+// Runs under the loader's lock, which an exception leaving dl_iterate_phdr would never release:
+// it only copies, and keeps a failure for after the walk.
+int CollectModule(dl_phdr_info* info, std::size_t, void* data) noexcept
 {
     auto* walk = static_cast<ModuleWalk*>(data);
     std::uintptr_t low = UINTPTR_MAX;
@@ -63,10 +76,17 @@ int CollectModule(dl_phdr_info* info, std::size_t, void* data)
     {
         return 0;
     }
-    const char* path = info->dlpi_name;
-    std::wstring name = (path == nullptr || *path == '\0') ? *walk->executableName : Utf8ToWide(FileName(path));
-    walk->names->emplace_back(info->dlpi_addr, std::move(name));
-    walk->ranges->push_back({info->dlpi_addr, low, high});
+    try
+    {
+        const char* path = info->dlpi_name;
+        walk->objects.push_back(LoadedObject{path == nullptr ? std::string() : std::string(path), info->dlpi_addr,
+                                             low, high});
+    }
+    catch (...)
+    {
+        walk->failure = std::current_exception();
+        return 1;
+    }
     return 0;
 }
 
@@ -96,17 +116,25 @@ StackTraceGeneratorPosix::~StackTraceGeneratorPosix() = default;
 
 void StackTraceGeneratorPosix::GetModuleAddressRanges() const
 {
-    // Collect outside the lock: dl_iterate_phdr holds the loader's lock while it calls back.
-    std::vector<std::pair<std::uintptr_t, std::wstring>> names;
-    std::vector<std::array<std::uintptr_t, 3>> ranges;
-    ModuleWalk walk{&executableName_, &names, &ranges};
+    // Collect outside our lock: dl_iterate_phdr holds the loader's lock while it calls back.
+    ModuleWalk walk;
     dl_iterate_phdr(&CollectModule, &walk);
+    if (walk.failure)
+    {
+        std::rethrow_exception(walk.failure);
+    }
+    std::vector<std::pair<std::uintptr_t, ModuleRange>> found;
+    found.reserve(walk.objects.size());
+    for (const LoadedObject& object : walk.objects)
+    {
+        std::wstring name = object.path.empty() ? executableName_ : Utf8ToWide(FileName(object.path));
+        found.emplace_back(object.end - 1, ModuleRange{std::move(name), object.start, object.low, object.end});
+    }
 
     Threading::ScopedLock guard(lock_);
-    for (std::size_t i = 0; i < names.size(); ++i)
+    for (auto& entry : found)
     {
-        const auto& range = ranges[i];
-        modules_.emplace(range[2] - 1, ModuleRange{names[i].second, range[0], range[1], range[2]});
+        modules_.emplace(entry.first, std::move(entry.second));
     }
 }
 

@@ -53,7 +53,7 @@ private:
             if (needed == 0)
             {
                 throw StringConversionException(TORVEX_THROW_LOCATION)
-                    << TagErrorCode(boost::system::error_code(error, boost::system::generic_category()));
+                    << TagErrorCode(boost::system::error_code(error, boost::system::system_category()));
             }
             if (capacity < needed)
             {
@@ -64,7 +64,7 @@ private:
             if (converted == 0)
             {
                 throw StringConversionException(TORVEX_THROW_LOCATION)
-                    << TagErrorCode(boost::system::error_code(error, boost::system::generic_category()));
+                    << TagErrorCode(boost::system::error_code(error, boost::system::system_category()));
             }
         }
         *result = buffer.get();

@@ -5,6 +5,8 @@
 #include <boost/noncopyable.hpp>
 #include <boost/thread/tss.hpp>
 
+#include <memory>
+
 namespace Torvex { namespace Utility {
 
 // One instance per thread, deleted through its virtual destructor when the thread ends.
@@ -18,8 +20,10 @@ public:
         T* instance = slot.get();
         if (instance == nullptr)
         {
-            instance = CreationPolicy::Create();
-            slot.reset(instance);
+            // Owned here until the slot holds it, in case storing it fails.
+            std::unique_ptr<T> created(CreationPolicy::Create());
+            slot.reset(created.get());
+            instance = created.release();
         }
         return *instance;
     }

@@ -1,0 +1,155 @@
+#include "Utility/BinaryFileFactoryPosix.h"
+
+#include "Utility/BinaryFilePosix.h"
+#include "Utility/FilesystemException.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+// Closes the descriptor unless ownership was handed on.
+class DescriptorGuard
+{
+public:
+    explicit DescriptorGuard(int descriptor) : descriptor_(descriptor) {}
+    DescriptorGuard(const DescriptorGuard&) = delete;
+    DescriptorGuard& operator=(const DescriptorGuard&) = delete;
+    ~DescriptorGuard()
+    {
+        if (descriptor_ >= 0)
+        {
+            ::close(descriptor_);
+        }
+    }
+
+    int Get() const { return descriptor_; }
+    int Release()
+    {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+
+private:
+    int descriptor_;
+};
+
+[[noreturn]] void Fail(const boost::filesystem::path& path, int error)
+{
+    throw FilesystemException(TORVEX_THROW_LOCATION)
+        << TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
+        << TagErrorPath(path);
+}
+
+int OpenFlags(bool readOnly, BinaryFileFactoryPosix::Disposition disposition)
+{
+    using Disposition = BinaryFileFactoryPosix::Disposition;
+    if (readOnly)
+    {
+        return O_RDONLY | O_CLOEXEC;
+    }
+    const int flags = O_RDWR | O_CLOEXEC;
+    switch (disposition)
+    {
+    case Disposition::CreateNew:
+        return flags | O_CREAT | O_EXCL;
+    case Disposition::CreateAlways:
+        // Emptied only once the lock is held, so that a refused second opener destroys nothing.
+        return flags | O_CREAT;
+    case Disposition::OpenAlways:
+        return flags | O_CREAT;
+    case Disposition::OpenExisting:
+        return flags;
+    }
+    return -1;
+}
+
+} // namespace
+
+BinaryFileFactory* BinaryFileFactoryCreator::Create()
+{
+    return new BinaryFileFactoryPosix();
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::CreateNew(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::CreateNew);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::CreateAlways(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::CreateAlways);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenAlways(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::OpenAlways);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenExisting(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::OpenExisting);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenReadOnly(const boost::filesystem::path& path)
+{
+    return Make(path, true, Disposition::OpenExisting);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::Make(const boost::filesystem::path& path, bool readOnly,
+                                                            Disposition disposition)
+{
+    const int flags = OpenFlags(readOnly, disposition);
+    if (flags < 0)
+    {
+        Fail(path, EINVAL);
+    }
+    int descriptor = -1;
+    do
+    {
+        descriptor = ::open(path.c_str(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+    {
+        Fail(path, errno);
+    }
+    DescriptorGuard guard(descriptor);
+
+    // A directory opens read-only on this platform, but it is not a file of bytes.
+    struct stat status{};
+    if (::fstat(guard.Get(), &status) != 0)
+    {
+        Fail(path, errno);
+    }
+    if (S_ISDIR(status.st_mode))
+    {
+        Fail(path, EISDIR);
+    }
+
+    if (!readOnly)
+    {
+        if (::flock(guard.Get(), LOCK_EX | LOCK_NB) != 0)
+        {
+            Fail(path, errno);
+        }
+        if (disposition == Disposition::CreateAlways && ::ftruncate(guard.Get(), 0) != 0)
+        {
+            Fail(path, errno);
+        }
+    }
+
+    auto file = boost::make_shared<BinaryFilePosix>(path, guard.Get());
+    guard.Release();
+    return file;
+}
+
+}} // namespace Torvex::Utility
