@@ -2,8 +2,11 @@
 
 #include "Archive/ErrorCategoryZlib.h"
 #include "Archive/ExtendedTimeBlock.h"
+#include "Utility/BinaryFileFactory.h"
+#include "Utility/FilesystemException.h"
 #include "Utility/StringConversion.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 
@@ -11,10 +14,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Torvex { namespace Archive {
 
@@ -96,26 +95,6 @@ void FillDosTime(std::time_t modificationTime, tm_zip& out, error_code& ec)
     out.tm_mon = static_cast<uInt>(local.tm_mon);
     out.tm_year = static_cast<uInt>(local.tm_year);
 }
-
-// A read-only descriptor closed on every path out.
-class ScopedDescriptor
-{
-public:
-    explicit ScopedDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ScopedDescriptor(const ScopedDescriptor&) = delete;
-    ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
-    ~ScopedDescriptor()
-    {
-        if (descriptor_ >= 0)
-        {
-            ::close(descriptor_);
-        }
-    }
-    int Get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 } // namespace
 
@@ -366,36 +345,32 @@ void ZipArchiveWriter::AddEntry(const fs::path& source, const std::string& entry
 
 void ZipArchiveWriter::CopyFileData(const fs::path& source, error_code& ec)
 {
-    const ScopedDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
+    // Read-only: the source must not be created when it has just vanished, nor need write access.
+    try
     {
-        ec = error_code(errno, boost::system::system_category());
-        return;
-    }
-    std::vector<char> buffer(ReadChunkSize);
-    for (;;)
-    {
-        const ssize_t count = ::read(file.Get(), buffer.data(), buffer.size());
-        if (count < 0)
+        const boost::shared_ptr<Utility::IBinaryFile> file = Utility::BinaryFileFactory::Instance().OpenReadOnly(source);
+        Utility::SimpleBuffer buffer(ReadChunkSize);
+        const Utility::MutableBufferDescriptor view{buffer.Data(), buffer.Size()};
+        for (;;)
         {
-            if (errno == EINTR)
+            const std::uint64_t count = file->ReadSome(view, 0, ReadChunkSize);
+            if (count == 0)
             {
-                continue;
+                return;
             }
-            ec = error_code(errno, boost::system::system_category());
-            return;
+            errno = 0;
+            const int result = zipWriteInFileInZip(Handle(zipHandle_), buffer.Data(), static_cast<unsigned>(count));
+            if (result != ZIP_OK)
+            {
+                ec = MakeZipErrorCode(result);
+                return;
+            }
         }
-        if (count == 0)
-        {
-            return;
-        }
-        errno = 0;
-        const int result = zipWriteInFileInZip(Handle(zipHandle_), buffer.data(), static_cast<unsigned>(count));
-        if (result != ZIP_OK)
-        {
-            ec = MakeZipErrorCode(result);
-            return;
-        }
+    }
+    catch (const Utility::FilesystemException& error)
+    {
+        const error_code* code = boost::get_error_info<Utility::TagErrorCode>(error);
+        ec = code != nullptr ? *code : GenericError(EIO);
     }
 }
 
