@@ -1,5 +1,6 @@
 #include "Utility/ConfigurationManager.h"
 
+#include "Utility/FrameworkScopedEnvironment.h"
 #include "Utility/FrameworkTestFolder.h"
 #include "Utility/StringConversion.h"
 
@@ -251,24 +252,25 @@ TEST_F(ConfigurationManagerTest, UnreadableFileIsReportedWithCodeAndPath)
 TEST_F(ConfigurationManagerTest, DefaultFileComesFromTheEnvironment)
 {
     const boost::filesystem::path file = folder.WriteFile("env.conf", "Torvex.Application.LogRolloverHours=3\n");
-    ASSERT_EQ(0, setenv("TORVEX_CONFIG", file.c_str(), 1));
+    FrameworkScopedEnvironment environment;
+    environment.Set("TORVEX_CONFIG", file.string());
     EXPECT_EQ(file, ConfigurationManager::DefaultFile());
     const ConfigurationManager fromEnvironment;
     EXPECT_EQ(3u, fromEnvironment.InternalGet<unsigned int>(RolloverKey, 24u));
 
-    ASSERT_EQ(0, setenv("TORVEX_CONFIG", "", 1));
+    environment.Set("TORVEX_CONFIG", std::string());
     EXPECT_EQ(boost::filesystem::path("/etc/torvex/torvex.conf"), ConfigurationManager::DefaultFile());
-    ASSERT_EQ(0, unsetenv("TORVEX_CONFIG"));
+    environment.Set("TORVEX_CONFIG", boost::none);
     EXPECT_EQ(boost::filesystem::path("/etc/torvex/torvex.conf"), ConfigurationManager::DefaultFile());
 }
 
 TEST_F(ConfigurationManagerTest, MalformedDefaultFileLeavesTheServiceUncreated)
 {
     const boost::filesystem::path file = folder.WriteFile("bad.conf", "broken\n");
-    ASSERT_EQ(0, setenv("TORVEX_CONFIG", file.c_str(), 1));
+    FrameworkScopedEnvironment environment;
+    environment.Set("TORVEX_CONFIG", file.string());
     EXPECT_THROW(ConfigurationManager::Instance(), ConfigurationErrorsException);
 
     folder.WriteFile("bad.conf", "Torvex.Application.LogRolloverHours=8\n");
     EXPECT_EQ(8u, ConfigurationManager::Instance().InternalGet<unsigned int>(RolloverKey, 24u));
-    ASSERT_EQ(0, unsetenv("TORVEX_CONFIG"));
 }
