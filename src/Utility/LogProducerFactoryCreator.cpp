@@ -1,0 +1,38 @@
+#include "Utility/LogProducerFactoryCreator.h"
+
+#include "Utility/ApplicationDataFolderManager.h"
+#include "Utility/ApplicationInfo.h"
+#include "Utility/LogLevel.h"
+#include "Utility/LogProducerFactoryInternal.h"
+#include "Utility/LoggingService.h"
+#include "Utility/StringConversion.h"
+
+#include <cstdint>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+// This program's logging: set up at the first level test, everything up to Debug, files of at
+// most 5 MiB, the two newest kept, none older than 30 days, no compression.
+constexpr int ActivationAtFirstTest = 2;
+constexpr std::uint64_t MaxFileSize = 0x500000;
+constexpr int MaxFiles = 2;
+constexpr int MaxAgeDays = 30;
+constexpr bool Compress = false;
+
+} // namespace
+
+LogProducerFactory* LogProducerFactoryCreator::Create()
+{
+    const std::wstring executableName = ApplicationInfo::Instance().GetExecutableName();
+    LoggingService& service = LoggingService::Instance();
+    const boost::filesystem::path logFolder = ApplicationDataFolderManager::Instance().GetLogFolder(
+        boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, false);
+    boost::optional<std::uint64_t> maxFileSize = MaxFileSize;
+    service.Configure(ActivationAtFirstTest, static_cast<int>(LogLevel::Debug), Utf8ToWide(logFolder.string()),
+                      executableName, std::move(maxFileSize), MaxFiles, MaxAgeDays, Compress);
+    return new LogProducerFactoryInternal();
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,14 @@
+#include "Utility/LogProducerFactoryInternal.h"
+
+#include "Utility/LogProducerInternal.h"
+
+#include <boost/make_shared.hpp>
+
+namespace Torvex { namespace Utility {
+
+boost::shared_ptr<ILogProducer> LogProducerFactoryInternal::CreateProducer()
+{
+    return boost::make_shared<LogProducerInternal>();
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,12 @@
+#include "Utility/LoggingServiceCreator.h"
+
+#include "Utility/LoggingServiceClient.h"
+
+namespace Torvex { namespace Utility {
+
+LoggingService* LoggingServiceCreator::Create()
+{
+    return new LoggingServiceClient();
+}
+
+}} // namespace Torvex::Utility
