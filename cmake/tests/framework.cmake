@@ -4,5 +4,16 @@ quorvel_test(test_framework
     tests/Utility/ConfigurationManagerTest.cpp
     tests/Utility/ApplicationDataFolderManagerTest.cpp
     tests/Utility/FrameworkChildProcess.cpp
+    tests/Utility/ApplicationInfoTest.cpp
+    tests/Utility/OperatingSystemVersionWindowsTest.cpp
+    tests/Utility/StartupActionRegistryTest.cpp
   LIBRARIES torvex_framework
   LABELS framework)
+
+# Prints its own ApplicationInfo facts; ApplicationInfoTest starts it with known arguments.
+add_executable(framework_application_info_probe tests/Utility/ApplicationInfoProbe.cpp)
+quorvel_target(framework_application_info_probe)
+target_link_libraries(framework_application_info_probe PRIVATE torvex_framework)
+add_dependencies(test_framework framework_application_info_probe)
+target_compile_definitions(test_framework PRIVATE
+  FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
