@@ -3,6 +3,7 @@ add_library(torvex_logging STATIC
   src/Utility/Logger.cpp
   src/Utility/LogLinePrefix.cpp
   src/Utility/RedactPasswords.cpp
+  src/Utility/SplitNamespaceList.cpp
   src/Utility/LoggingSettings.cpp
   src/Utility/LoggingServiceClient.cpp
   src/Utility/LoggingServiceCreator.cpp

@@ -5,6 +5,7 @@
 #include "Utility/LogLinePrefix.h"
 #include "Utility/LogProducerFactory.h"
 #include "Utility/RedactPasswords.h"
+#include "Utility/SplitNamespaceList.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/function.hpp>
@@ -21,11 +22,6 @@ namespace {
 const char* const VersionText = "";
 
 const char* const EnabledNamespacesKey = "Torvex.Library.Diagnostics.EnabledNamespaces";
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Room for the prefix, so that the entry is built with one allocation.
 constexpr std::size_t PrefixReserve = 64;
@@ -118,23 +114,9 @@ void Logger::LoadEnabledNamespaces()
 {
     std::string text;
     if (!ConfigurationManager::Instance().TryGetValue(EnabledNamespacesKey, text))
-        text.clear();
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        std::size_t end = text.find('|', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::size_t first = start;
-        std::size_t last = end;
-        while (first < last && IsBlank(text[first]))
-            ++first;
-        while (last > first && IsBlank(text[last - 1]))
-            --last;
-        if (last > first)
-            impl_->enabledNamespaces.insert(text.substr(first, last - first));
-        start = end + 1;
-    }
+        return;
+    const std::set<std::string> names = SplitNamespaceList(text);
+    impl_->enabledNamespaces.insert(names.begin(), names.end());
 }
 
 std::string FormatNamespace(const std::string& name)

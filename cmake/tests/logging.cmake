@@ -1,0 +1,5 @@
+quorvel_test(test_logging
+  SOURCES
+    tests/Utility/RedactPasswordsTest.cpp
+  LIBRARIES torvex_logging
+  LABELS logging)
