@@ -1,0 +1,12 @@
+# Crash and assertion handlers and the application runner.
+add_library(torvex_application STATIC
+  src/Utility/AssertionFailed.cpp
+  src/Utility/LoggedAssertHandler.cpp
+  src/Utility/XAssertion.cpp
+  src/Utility/NewHandler.cpp
+  src/Utility/TerminateHandler.cpp
+  src/Utility/WindowsCrtErrorHandlerPosix.cpp
+  src/Utility/WindowsUnhandledExceptionHandlerPosix.cpp
+)
+quorvel_target(torvex_application)
+target_link_libraries(torvex_application PUBLIC torvex_core torvex_framework torvex_logging)

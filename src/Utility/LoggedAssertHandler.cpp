@@ -1,0 +1,28 @@
+#include "Utility/LoggedAssertHandler.h"
+
+#include "Utility/Logger.h"
+#include "Utility/XAssertion.h"
+
+#include <cstdlib>
+
+namespace Torvex { namespace Utility {
+
+void LoggedAssertHandler(const Core::ThrowLocation& location, const char* expression, const char* message)
+{
+    // Whatever goes wrong while reporting, the process still ends here.
+    try
+    {
+        const XAssertion assertion(location, expression, message);
+        Logger& logger = Logger::Instance();
+        if (logger.IsEnabled(LogLevel::Error))
+        {
+            logger.Log(LogLevel::Error, assertion, "[LoggedAssertHandler] Assertion failed:");
+        }
+    }
+    catch (...)
+    {
+    }
+    std::abort();
+}
+
+}} // namespace Torvex::Utility
