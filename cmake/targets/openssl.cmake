@@ -1,0 +1,11 @@
+# OpenSSL set-up, its errors, our FIPS mode and the PKCS#12 container with the object factory.
+add_library(torvex_openssl STATIC
+  src/Utility/OpenSslManager.cpp
+  src/Utility/ErrorCategoryOpenssl.cpp
+  src/Utility/OpenSslError.cpp
+  src/Utility/Security/FipsAlgorithmUse.cpp
+  src/Utility/Security/FipsMode.cpp
+  src/Utility/Security/FipsSelfTest.cpp
+)
+quorvel_target(torvex_openssl)
+target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging torvex_x509 OpenSSL::Crypto)

@@ -1,0 +1,73 @@
+#include "Utility/OpenSslError.h"
+
+#include "Utility/ErrorCategoryOpenssl.h"
+#include "Utility/Logger.h"
+#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/OpenSslManager.h"
+
+#include <openssl/err.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+const OpenSslManager& openSslManager = OpenSslManager::Instance();
+
+Core::TagErrorCode MakeErrorCode(unsigned long code)
+{
+    return Core::TagErrorCode(boost::system::error_code(static_cast<int>(static_cast<std::uint32_t>(code)),
+                                                        ErrorCategoryOpenssl::Instance()));
+}
+
+} // namespace
+
+void ThrowOpenSslError(const Core::ThrowLocation& location)
+{
+    OpenSslCryptographicException error(location);
+    unsigned long code = ERR_peek_last_error();
+    error << MakeErrorCode(code);
+
+    std::string text;
+    try
+    {
+        // The newest error first, then the whole queue oldest first; this also empties the queue.
+        do
+        {
+            if (error.errorCodeCount < OpenSslCryptographicException::maximumErrorCodes)
+            {
+                error.errorCodes[error.errorCodeCount] = static_cast<std::uint32_t>(code);
+                ++error.errorCodeCount;
+            }
+            std::array<char, 512> buffer{};
+            ERR_error_string_n(code, buffer.data(), buffer.size());
+            text += buffer.data();
+            code = ERR_get_error();
+        } while (code != 0);
+
+        Logger& logger = Logger::Instance();
+        if (logger.IsEnabled(LogLevel::Error))
+        {
+            logger.Log(LogLevel::Error, text);
+        }
+    }
+    catch (...)
+    {
+        // Out of memory while rendering or logging: throw what was collected so far.
+    }
+    throw error;
+}
+
+void ThrowLastOpenSslError(const Core::ThrowLocation& location)
+{
+    CryptographicException error(location);
+    error << MakeErrorCode(ERR_peek_last_error());
+    // Build the cached description now, while it can still show the code.
+    static_cast<void>(error.what());
+    throw error;
+}
+
+}} // namespace Torvex::Utility

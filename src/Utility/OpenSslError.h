@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Utility/ThrowLocation.h"
+
+namespace Torvex { namespace Utility {
+
+// Drains the thread's OpenSSL error queue into an OpenSslCryptographicException and throws it.
+// The codes are the newest error, then the whole queue oldest first (at most 16 kept); every
+// rendering, also beyond the 16th, is logged at Error. TagErrorCode is the newest error
+// (0 with an empty queue). The queue is empty afterwards.
+[[noreturn]] void ThrowOpenSslError(const Core::ThrowLocation& location);
+
+// Throws a CryptographicException whose TagErrorCode is the newest queued OpenSSL error. The
+// queue is left as it is and nothing is logged.
+[[noreturn]] void ThrowLastOpenSslError(const Core::ThrowLocation& location);
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,21 @@
+#include "Utility/Security/FipsAlgorithmUse.h"
+
+namespace Torvex { namespace Utility { namespace Security {
+
+const char* GetFipsAlgorithmUseText(FipsAlgorithmUse use)
+{
+    switch (use)
+    {
+    case FipsAlgorithmUse::Mac:
+        return "MAC";
+    case FipsAlgorithmUse::CertificateBagEncryption:
+        return "certificate bag encryption";
+    case FipsAlgorithmUse::KeyBagEncryption:
+        return "key bag encryption";
+    case FipsAlgorithmUse::SignatureDigest:
+        return "signature digest";
+    }
+    return "unknown use";
+}
+
+}}} // namespace Torvex::Utility::Security

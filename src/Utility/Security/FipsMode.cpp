@@ -1,0 +1,415 @@
+#include "Utility/Security/FipsMode.h"
+
+#include "Utility/OpenSslManager.h"
+#include "Utility/Security/FipsSelfTest.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+
+namespace Torvex { namespace Utility { namespace Security {
+
+namespace {
+
+const OpenSslManager& openSslManager = OpenSslManager::Instance();
+
+std::atomic<bool> fipsModeOn{false};
+
+enum class Verdict
+{
+    Approved,
+    Refused,
+    Unknown,
+};
+
+constexpr int approvedDigests[] = {NID_sha1, NID_sha224, NID_sha256, NID_sha384, NID_sha512};
+
+// Digests that the FIPS module of OpenSSL 1.0.2 knew and refused.
+constexpr int refusedDigests[] = {NID_md2, NID_md4,       NID_md5,       NID_md5_sha1,
+                                  NID_mdc2, NID_ripemd160, NID_whirlpool, NID_sha};
+
+constexpr int approvedCiphers[] = {
+    NID_aes_128_ecb, NID_aes_128_cbc, NID_aes_128_ofb128, NID_aes_128_cfb128, NID_aes_128_cfb1, NID_aes_128_cfb8,
+    NID_aes_128_ctr, NID_aes_128_gcm, NID_aes_128_ccm, NID_aes_128_xts, NID_aes_128_ocb, NID_id_aes128_wrap,
+    NID_id_aes128_wrap_pad, NID_aes_128_cbc_hmac_sha1, NID_aes_128_cbc_hmac_sha256,
+    NID_aes_192_ecb, NID_aes_192_cbc, NID_aes_192_ofb128, NID_aes_192_cfb128, NID_aes_192_cfb1, NID_aes_192_cfb8,
+    NID_aes_192_ctr, NID_aes_192_gcm, NID_aes_192_ccm, NID_aes_192_ocb, NID_id_aes192_wrap, NID_id_aes192_wrap_pad,
+    NID_aes_256_ecb, NID_aes_256_cbc, NID_aes_256_ofb128, NID_aes_256_cfb128, NID_aes_256_cfb1, NID_aes_256_cfb8,
+    NID_aes_256_ctr, NID_aes_256_gcm, NID_aes_256_ccm, NID_aes_256_xts, NID_aes_256_ocb, NID_id_aes256_wrap,
+    NID_id_aes256_wrap_pad, NID_aes_256_cbc_hmac_sha1, NID_aes_256_cbc_hmac_sha256,
+    // Three-key triple DES.
+    NID_des_ede3_ecb, NID_des_ede3_cbc, NID_des_ede3_cfb64, NID_des_ede3_cfb1, NID_des_ede3_cfb8,
+    NID_des_ede3_ofb64, NID_id_smime_alg_CMS3DESwrap};
+
+// Ciphers that the FIPS module of OpenSSL 1.0.2 knew and refused.
+constexpr int refusedCiphers[] = {
+    NID_des_ecb, NID_des_cbc, NID_des_cfb64, NID_des_cfb1, NID_des_cfb8, NID_des_ofb64, NID_desx_cbc,
+    // Two-key triple DES.
+    NID_des_ede_ecb, NID_des_ede_cbc, NID_des_ede_cfb64, NID_des_ede_ofb64,
+    NID_rc2_ecb, NID_rc2_cbc, NID_rc2_40_cbc, NID_rc2_64_cbc, NID_rc2_cfb64, NID_rc2_ofb64,
+    NID_rc4, NID_rc4_40, NID_rc4_hmac_md5,
+    NID_bf_ecb, NID_bf_cbc, NID_bf_cfb64, NID_bf_ofb64,
+    NID_cast5_ecb, NID_cast5_cbc, NID_cast5_cfb64, NID_cast5_ofb64,
+    NID_idea_ecb, NID_idea_cbc, NID_idea_cfb64, NID_idea_ofb64,
+    NID_seed_ecb, NID_seed_cbc, NID_seed_cfb128, NID_seed_ofb128,
+    NID_rc5_ecb, NID_rc5_cbc, NID_rc5_cfb64, NID_rc5_ofb64,
+    NID_camellia_128_ecb, NID_camellia_128_cbc, NID_camellia_128_cfb128, NID_camellia_128_cfb1,
+    NID_camellia_128_cfb8, NID_camellia_128_ofb128,
+    NID_camellia_192_ecb, NID_camellia_192_cbc, NID_camellia_192_cfb128, NID_camellia_192_cfb1,
+    NID_camellia_192_cfb8, NID_camellia_192_ofb128,
+    NID_camellia_256_ecb, NID_camellia_256_cbc, NID_camellia_256_cfb128, NID_camellia_256_cfb1,
+    NID_camellia_256_cfb8, NID_camellia_256_ofb128};
+
+// Password-based encryption schemes with a fixed derivation digest and cipher: those of
+// PKCS#12 and of PKCS#5 v1.5.
+struct PbeScheme
+{
+    int scheme;
+    int digest;
+    int cipher;
+};
+
+constexpr PbeScheme pbeSchemes[] = {
+    {NID_pbe_WithSHA1And128BitRC4, NID_sha1, NID_rc4},
+    {NID_pbe_WithSHA1And40BitRC4, NID_sha1, NID_rc4_40},
+    {NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_sha1, NID_des_ede3_cbc},
+    {NID_pbe_WithSHA1And2_Key_TripleDES_CBC, NID_sha1, NID_des_ede_cbc},
+    {NID_pbe_WithSHA1And128BitRC2_CBC, NID_sha1, NID_rc2_cbc},
+    {NID_pbe_WithSHA1And40BitRC2_CBC, NID_sha1, NID_rc2_40_cbc},
+    {NID_pbeWithMD2AndDES_CBC, NID_md2, NID_des_cbc},
+    {NID_pbeWithMD5AndDES_CBC, NID_md5, NID_des_cbc},
+    {NID_pbeWithMD2AndRC2_CBC, NID_md2, NID_rc2_64_cbc},
+    {NID_pbeWithMD5AndRC2_CBC, NID_md5, NID_rc2_64_cbc},
+    {NID_pbeWithSHA1AndDES_CBC, NID_sha1, NID_des_cbc},
+    {NID_pbeWithSHA1AndRC2_CBC, NID_sha1, NID_rc2_64_cbc},
+};
+
+template <std::size_t N>
+bool Contains(const int (&list)[N], int nid)
+{
+    return std::find(std::begin(list), std::end(list), nid) != std::end(list);
+}
+
+Verdict ClassifyDigest(int nid)
+{
+    if (Contains(approvedDigests, nid))
+    {
+        return Verdict::Approved;
+    }
+    return Contains(refusedDigests, nid) ? Verdict::Refused : Verdict::Unknown;
+}
+
+Verdict ClassifyCipher(int nid)
+{
+    if (Contains(approvedCiphers, nid))
+    {
+        return Verdict::Approved;
+    }
+    return Contains(refusedCiphers, nid) ? Verdict::Refused : Verdict::Unknown;
+}
+
+const PbeScheme* FindPbeScheme(int nid)
+{
+    const auto found = std::find_if(std::begin(pbeSchemes), std::end(pbeSchemes),
+                                    [nid](const PbeScheme& scheme) { return scheme.scheme == nid; });
+    return found == std::end(pbeSchemes) ? nullptr : found;
+}
+
+// --- Our error library -------------------------------------------------------------------
+
+constexpr int useCount = 4;
+// A refusal's reason: the use in bits 12 and up, the algorithm's NID below.
+constexpr int refusalUseShift = 12;
+constexpr int refusalNidMask = (1 << refusalUseShift) - 1;
+constexpr int reasonSelfTestFailed = 1;
+
+constexpr std::size_t refusedAlgorithmCount = std::size(refusedDigests) + std::size(refusedCiphers);
+constexpr std::size_t refusalTextCount = refusedAlgorithmCount * useCount;
+constexpr std::size_t refusalTextSize = 96;
+
+int RefusalReason(int nid, FipsAlgorithmUse use)
+{
+    return (static_cast<int>(use) << refusalUseShift) | (nid & refusalNidMask);
+}
+
+// OpenSSL keeps pointers to the texts until the process ends; the storage is trivially
+// destructible, so it is never torn down before OpenSSL's own clean-up.
+struct ErrorStringStorage
+{
+    std::array<ERR_STRING_DATA, 1 + 1 + refusalTextCount + 1> entries;
+    std::array<std::array<char, refusalTextSize>, refusalTextCount> texts;
+};
+
+ErrorStringStorage errorStrings;
+
+int RegisterErrorLibrary()
+{
+    const int library = ERR_get_next_error_library();
+    std::size_t entry = 0;
+    errorStrings.entries[entry++] = {ERR_PACK(library, 0, 0), "FIPS mode"};
+    errorStrings.entries[entry++] = {ERR_PACK(0, 0, reasonSelfTestFailed), "known-answer self test failed"};
+
+    std::size_t text = 0;
+    const auto addRefusals = [&](const int nid) {
+        for (int use = 1; use <= useCount; ++use)
+        {
+            auto& buffer = errorStrings.texts[text++];
+            std::snprintf(buffer.data(), buffer.size(), "%s for %s disabled for fips", OBJ_nid2sn(nid),
+                          GetFipsAlgorithmUseText(static_cast<FipsAlgorithmUse>(use)));
+            errorStrings.entries[entry++] = {
+                ERR_PACK(0, 0, RefusalReason(nid, static_cast<FipsAlgorithmUse>(use))), buffer.data()};
+        }
+    };
+    std::for_each(std::begin(refusedDigests), std::end(refusedDigests), addRefusals);
+    std::for_each(std::begin(refusedCiphers), std::end(refusedCiphers), addRefusals);
+    errorStrings.entries[entry] = {0, nullptr};
+
+    ERR_load_strings(library, errorStrings.entries.data());
+    return library;
+}
+
+int ErrorLibrary()
+{
+    static const int library = RegisterErrorLibrary();
+    return library;
+}
+
+// --- Unsupported algorithms ----------------------------------------------------------------
+
+void QueueUnsupported(int library, int reason, const ASN1_OBJECT* algorithm)
+{
+    std::array<char, 96> name{};
+    if (algorithm == nullptr || OBJ_obj2txt(name.data(), static_cast<int>(name.size()), algorithm, 0) <= 0)
+    {
+        ERR_raise(library, reason);
+        return;
+    }
+    ERR_raise_data(library, reason, "algorithm: %s", name.data());
+}
+
+void QueueUnsupported(int library, int reason, int nid)
+{
+    const ASN1_OBJECT* object = OBJ_nid2obj(nid);
+    QueueUnsupported(library, reason, object);
+}
+
+bool CheckDigestForUse(int nid, FipsAlgorithmUse use, int unsupportedLibrary, int unsupportedReason)
+{
+    switch (ClassifyDigest(nid))
+    {
+    case Verdict::Approved:
+        return true;
+    case Verdict::Refused:
+        FipsMode::QueueRefusal(nid, use);
+        return false;
+    case Verdict::Unknown:
+        break;
+    }
+    QueueUnsupported(unsupportedLibrary, unsupportedReason, nid);
+    return false;
+}
+
+bool CheckCipherForUse(int nid, FipsAlgorithmUse use)
+{
+    switch (ClassifyCipher(nid))
+    {
+    case Verdict::Approved:
+        return true;
+    case Verdict::Refused:
+        FipsMode::QueueRefusal(nid, use);
+        return false;
+    case Verdict::Unknown:
+        break;
+    }
+    QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_CIPHER, nid);
+    return false;
+}
+
+// A SEQUENCE parameter decoded with the given d2i function; NULL when it is absent or malformed.
+template <class T, T* (*Decode)(T**, const unsigned char**, long), void (*Free)(T*)>
+std::unique_ptr<T, void (*)(T*)> DecodeSequence(const ASN1_TYPE* parameter)
+{
+    std::unique_ptr<T, void (*)(T*)> result(nullptr, Free);
+    if (parameter == nullptr || parameter->type != V_ASN1_SEQUENCE || parameter->value.sequence == nullptr)
+    {
+        return result;
+    }
+    const ASN1_STRING* sequence = parameter->value.sequence;
+    const unsigned char* bytes = ASN1_STRING_get0_data(sequence);
+    result.reset(Decode(nullptr, &bytes, ASN1_STRING_length(sequence)));
+    return result;
+}
+
+// PBES2 in the order 1.0.2 used it: the cipher, then PBKDF2 and its PRF digest.
+bool CheckPbes2(const ASN1_TYPE* parameter, FipsAlgorithmUse use)
+{
+    const auto pbes2 = DecodeSequence<PBE2PARAM, d2i_PBE2PARAM, PBE2PARAM_free>(parameter);
+    if (pbes2 == nullptr || pbes2->encryption == nullptr || pbes2->keyfunc == nullptr)
+    {
+        ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+        return false;
+    }
+    if (!CheckCipherForUse(OBJ_obj2nid(pbes2->encryption->algorithm), use))
+    {
+        return false;
+    }
+    if (OBJ_obj2nid(pbes2->keyfunc->algorithm) != NID_id_pbkdf2)
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION, pbes2->keyfunc->algorithm);
+        return false;
+    }
+    const auto pbkdf2 = DecodeSequence<PBKDF2PARAM, d2i_PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc->parameter);
+    if (pbkdf2 == nullptr)
+    {
+        ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+        return false;
+    }
+    const int prf = pbkdf2->prf == nullptr ? NID_hmacWithSHA1 : OBJ_obj2nid(pbkdf2->prf->algorithm);
+    int digest = NID_undef;
+    if (!EVP_PBE_find(EVP_PBE_TYPE_PRF, prf, nullptr, &digest, nullptr))
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRF, prf);
+        return false;
+    }
+    return CheckDigestForUse(digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRF);
+}
+
+} // namespace
+
+bool FipsMode::IsEnabled()
+{
+    return fipsModeOn.load();
+}
+
+bool FipsMode::Enable()
+{
+    return Enable(FipsSelfTest::StandardTests());
+}
+
+bool FipsMode::Enable(const std::vector<FipsKnownAnswerTest>& selfTests)
+{
+    if (!FipsSelfTest::Run(selfTests))
+    {
+        return false;
+    }
+    fipsModeOn.store(true);
+    return true;
+}
+
+void FipsMode::Disable()
+{
+    fipsModeOn.store(false);
+}
+
+std::string FipsMode::TakeFirstErrorText()
+{
+    const char* data = nullptr;
+    int flags = 0;
+    const unsigned long code = ERR_get_error_all(nullptr, nullptr, nullptr, &data, &flags);
+    if (code == 0)
+    {
+        return std::string();
+    }
+    std::array<char, 256> buffer{};
+    ERR_error_string_n(code, buffer.data(), buffer.size());
+    std::string text(buffer.data());
+    if (data != nullptr && (flags & ERR_TXT_STRING) != 0 && *data != '\0')
+    {
+        text += " (";
+        text += data;
+        text += ")";
+    }
+    return text;
+}
+
+bool FipsMode::CheckDigest(int digestNid, FipsAlgorithmUse use)
+{
+    if (!IsEnabled())
+    {
+        return true;
+    }
+    return CheckDigestForUse(digestNid, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM);
+}
+
+bool FipsMode::CheckCipher(int cipherNid, FipsAlgorithmUse use)
+{
+    return !IsEnabled() || CheckCipherForUse(cipherNid, use);
+}
+
+bool FipsMode::CheckPasswordBasedEncryption(const X509_ALGOR* algorithm, FipsAlgorithmUse use)
+{
+    if (!IsEnabled())
+    {
+        return true;
+    }
+    if (algorithm == nullptr || algorithm->algorithm == nullptr)
+    {
+        ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+        return false;
+    }
+    const int nid = OBJ_obj2nid(algorithm->algorithm);
+    if (nid == NID_pbes2)
+    {
+        return CheckPbes2(algorithm->parameter, use);
+    }
+    const PbeScheme* scheme = FindPbeScheme(nid);
+    if (scheme == nullptr)
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_PBE_ALGORITHM, algorithm->algorithm);
+        return false;
+    }
+    // The key derivation runs before the cipher is set up.
+    return CheckDigestForUse(scheme->digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM) &&
+           CheckCipherForUse(scheme->cipher, use);
+}
+
+bool FipsMode::CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use)
+{
+    if (!IsEnabled() || nid == 0 || nid == -1)
+    {
+        return true;
+    }
+    if (const PbeScheme* scheme = FindPbeScheme(nid))
+    {
+        return CheckDigestForUse(scheme->digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM) &&
+               CheckCipherForUse(scheme->cipher, use);
+    }
+    // Any other NID is a cipher that PKCS12_create uses under PBES2 with its default PRF,
+    // HMAC-SHA-256, which is approved.
+    return CheckCipherForUse(nid, use);
+}
+
+void FipsMode::QueueSelfTestFailure(const std::string& testName)
+{
+    ERR_raise_data(ErrorLibrary(), reasonSelfTestFailed, "%s", testName.c_str());
+}
+
+void FipsMode::QueueRefusal(int nid, FipsAlgorithmUse use)
+{
+    ERR_raise(ErrorLibrary(), RefusalReason(nid, use));
+}
+
+bool FipsMode::IsRefusal(unsigned long errorCode)
+{
+    return !ERR_SYSTEM_ERROR(errorCode) && ERR_GET_LIB(errorCode) == ErrorLibrary() &&
+           (ERR_GET_REASON(errorCode) >> refusalUseShift) != 0;
+}
+
+int FipsMode::GetRefusedAlgorithm(unsigned long errorCode)
+{
+    return IsRefusal(errorCode) ? ERR_GET_REASON(errorCode) & refusalNidMask : 0;
+}
+
+int FipsMode::GetRefusedUse(unsigned long errorCode)
+{
+    return IsRefusal(errorCode) ? ERR_GET_REASON(errorCode) >> refusalUseShift : 0;
+}
+
+}}} // namespace Torvex::Utility::Security

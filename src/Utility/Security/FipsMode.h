@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Utility/Security/FipsAlgorithmUse.h"
+#include "Utility/Security/FipsKnownAnswerTest.h"
+
+#include <openssl/x509.h>
+
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Utility { namespace Security {
+
+// The process-wide FIPS mode: a policy that refuses what the FIPS 140-2 module of OpenSSL 1.0.2
+// refused, checked right before each cryptographic use. OpenSSL 3 itself is not switched into
+// any mode; outside FIPS mode every check lets everything through.
+//
+// Approved: AES (every mode), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
+// HMAC and PBKDF2 with those digests, the PKCS#12 key derivation with those digests. Refused:
+// every other algorithm that 1.0.2 knew (RC2, RC4, DES, two-key triple DES, MD5, MD2, MD4,
+// RIPEMD-160, ...). Algorithms that 1.0.2 did not know at all (SHA-3, SHA-512/256, PBMAC1, a key
+// derivation other than PBKDF2, ...) are unsupported: they fail, but not as a refusal.
+//
+// A refusal is queued on OpenSSL's error queue as an error of a library of our own whose reason
+// carries the algorithm and the use, rendered "<ALGORITHM> for <use> disabled for fips".
+class FipsMode
+{
+public:
+    // Whether FIPS mode is on.
+    static bool IsEnabled();
+    // Runs the known-answer self-tests through OpenSSL and switches FIPS mode on when all pass.
+    // A failed test leaves FIPS mode as it was, queues the failure and returns false.
+    static bool Enable();
+    // The same with the given self-tests in place of the standard ones.
+    static bool Enable(const std::vector<FipsKnownAnswerTest>& selfTests);
+    // Switches FIPS mode off.
+    static void Disable();
+    // Removes the oldest queued OpenSSL error and returns its rendering ("" when none is queued).
+    static std::string TakeFirstErrorText();
+
+    // Each check returns true when the algorithm may be used for `use` (FIPS mode off, or the
+    // algorithm approved). Otherwise it queues the refusal, or an unsupported-algorithm error for
+    // an algorithm 1.0.2 did not know, and returns false.
+    static bool CheckDigest(int digestNid, FipsAlgorithmUse use);
+    static bool CheckCipher(int cipherNid, FipsAlgorithmUse use);
+    // A password-based encryption algorithm identifier: a PKCS#12 PBE or PKCS#5 v1.5 scheme (the
+    // derivation digest, then the cipher) or PBES2 (the cipher, then PBKDF2 and its PRF digest).
+    static bool CheckPasswordBasedEncryption(const X509_ALGOR* algorithm, FipsAlgorithmUse use);
+    // The same for an algorithm named by NID as PKCS12_create takes it: a PBE scheme, or a
+    // cipher used under PBES2 with OpenSSL's default PRF. 0 and -1 (defaults, not encrypted) pass.
+    static bool CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use);
+
+    // Queues the failure of the named self-test.
+    static void QueueSelfTestFailure(const std::string& testName);
+    // Queues the refusal of the algorithm `nid` for `use`.
+    static void QueueRefusal(int nid, FipsAlgorithmUse use);
+    // True for a refusal queued by this module.
+    static bool IsRefusal(unsigned long errorCode);
+    // The refused algorithm's NID and its use in a refusal code; 0 for any other code.
+    static int GetRefusedAlgorithm(unsigned long errorCode);
+    static int GetRefusedUse(unsigned long errorCode);
+};
+
+}}} // namespace Torvex::Utility::Security
