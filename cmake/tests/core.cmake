@@ -1,5 +1,34 @@
+# Foundation tests. Threaded tests carry "Threaded" in their names; the ThreadSanitizer build runs
+# them as their own CTest entry labelled "threads".
+
+# Prints from singleton destructors that run after main has returned.
+add_executable(core_singleton_exit_helper tests/Utility/SingletonExitOrderHelper.cpp)
+quorvel_target(core_singleton_exit_helper)
+target_link_libraries(core_singleton_exit_helper PRIVATE torvex_core)
+
+# Loaded by the stack-trace tests after the generator exists.
+add_library(core_stack_trace_module MODULE tests/Utility/StackTraceTestModule.cpp)
+quorvel_target(core_stack_trace_module)
+
 quorvel_test(test_core
   SOURCES
+    tests/Threading/MutexTest.cpp
+    tests/Utility/Base64Test.cpp
+    tests/Utility/BinaryFileTest.cpp
     tests/Utility/ExceptionTest.cpp
+    tests/Utility/SimpleBufferTest.cpp
+    tests/Utility/SingletonTest.cpp
+    tests/Utility/StackTraceTest.cpp
+    tests/Utility/StringConversionTest.cpp
+    tests/Utility/TimeFormattingTest.cpp
   LIBRARIES torvex_core
   LABELS core)
+add_dependencies(test_core core_singleton_exit_helper core_stack_trace_module)
+target_compile_definitions(test_core PRIVATE
+  QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE:core_singleton_exit_helper>"
+  QUORVEL_STACK_TRACE_MODULE="$<TARGET_FILE:core_stack_trace_module>")
+
+if(QUORVEL_TSAN)
+  add_test(NAME test_core_threaded COMMAND test_core --gtest_filter=*Threaded*)
+  set_tests_properties(test_core_threaded PROPERTIES LABELS "core;threads")
+endif()

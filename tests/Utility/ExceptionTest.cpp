@@ -1,11 +1,18 @@
 #include "Registry/RegistryErrorInfo.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/FormatException.h"
+#include "Utility/RuntimeException.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/exception/get_error_info.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace Torvex;
 using namespace Torvex::Utility;
@@ -76,4 +83,143 @@ TEST(ExceptionTest, RegistryNamesEndWithLineFeeds)
     EXPECT_NE(std::string::npos,
               text.find("(generic:2)HKEY_LOCAL_MACHINE\\Software\\Torvex\nNUVCertFile\n"))
         << text;
+}
+
+namespace {
+
+// A trace with a fixed text, or one whose rendering fails.
+class FixedTrace : public IStackTrace
+{
+public:
+    explicit FixedTrace(std::string text, bool fails = false) : text_(std::move(text)), fails_(fails) {}
+    std::string ToString() const override
+    {
+        if (fails_)
+        {
+            throw std::runtime_error("cannot render");
+        }
+        return text_;
+    }
+
+private:
+    std::string text_;
+    bool fails_;
+};
+
+std::exception_ptr CaughtRuntimeError()
+{
+    try
+    {
+        throw std::runtime_error("inner failure");
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+const std::string UnknownLocation = "Throw location unknown (consider using BOOST_THROW_EXCEPTION)\n";
+
+} // namespace
+
+TEST(ExceptionTest, InfosAppearInFixedOrderWhateverTheAttachOrder)
+{
+    Core::BaseException error;
+    error << TagNestedException(CaughtRuntimeError()) << Registry::TagRegistryValue(L"Value")
+          << Registry::TagRegistryKey(L"Key")
+          << TagErrorStackTrace(boost::shared_ptr<IStackTrace>(new FixedTrace("frame: 1\n")))
+          << TagErrorPath(boost::filesystem::path("/p")) << TagErrorMessage("message")
+          << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::system_category()));
+    EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n"
+                  "No such file or directory (system:2)message/p\nStack Trace:\nframe: 1\nKey\nValue\n"
+                  "[boost::errinfo_nested_exception_*] = \n"
+                  "  Dynamic exception type: std::runtime_error\n"
+                  "  std::exception::what: inner failure\n"
+                  "\n",
+              error.what());
+}
+
+TEST(ExceptionTest, ErrorCodeRendersMessageCategoryAndValue)
+{
+    struct Case
+    {
+        boost::system::error_code code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{ENOENT, boost::system::system_category()}, "No such file or directory (system:2)"},
+        {{EIO, boost::system::generic_category()}, "Input/output error (generic:5)"},
+        {{EWOULDBLOCK, boost::system::system_category()}, "Resource temporarily unavailable (system:11)"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.text, to_string(TagErrorCode(c.code)));
+        Core::BaseException error;
+        error << TagErrorCode(c.code);
+        EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n" + c.text, error.what());
+    }
+}
+
+TEST(ExceptionTest, LocationAndTraceOnlyLeaveABlankLineBeforeTheTrace)
+{
+    const int line = __LINE__ + 1;
+    const RuntimeException error(TORVEX_THROW_LOCATION);
+    const std::string text = error.what();
+    const std::string expectedStart = LocationLine(line) + BOOST_CURRENT_FUNCTION
+        + "\nDynamic exception type: Torvex::Utility::RuntimeException\n\nStack Trace:\n";
+    EXPECT_EQ(expectedStart, text.substr(0, expectedStart.size())) << text;
+    // One "module: OFFSET" line per frame follows, and nothing else.
+    EXPECT_GT(text.size(), expectedStart.size());
+    EXPECT_EQ('\n', text.back());
+}
+
+TEST(ExceptionTest, FailingInfoRenderingLeavesLocationAndTypeLines)
+{
+    Core::BaseException error(TORVEX_THROW_LOCATION);
+    error << TagErrorMessage("lost with the rest")
+          << TagErrorStackTrace(boost::shared_ptr<IStackTrace>(new FixedTrace("", true)));
+    const std::string text = error.what();
+    EXPECT_EQ(std::string::npos, text.find("lost with the rest")) << text;
+    EXPECT_NE(std::string::npos, text.find("Throw in function "));
+    EXPECT_TRUE(boost::algorithm::ends_with(text, "Dynamic exception type: Torvex::Core::BaseException\n"))
+        << text;
+}
+
+TEST(ExceptionTest, CopiesShareInfosAndDescription)
+{
+    FormatException original(TORVEX_THROW_LOCATION);
+    original << TagErrorMessage("first");
+    const char* text = original.what();
+    EXPECT_EQ(text, original.what());
+
+    const FormatException copy(original);
+    EXPECT_STREQ(text, copy.what());
+    ASSERT_NE(nullptr, boost::get_error_info<TagErrorMessage>(copy));
+    EXPECT_EQ("first", *boost::get_error_info<TagErrorMessage>(copy));
+    EXPECT_EQ(boost::get_error_info<TagErrorStackTrace>(original)->get(),
+              boost::get_error_info<TagErrorStackTrace>(copy)->get());
+}
+
+TEST(ExceptionTest, AttachingATagAgainReplacesItsValue)
+{
+    Core::BaseException error;
+    error << TagErrorMessage("old") << TagErrorMessage("new");
+    EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\nnew", error.what());
+}
+
+TEST(ExceptionTest, ThrownExceptionIsCaughtByKindAndCarriesItsInfos)
+{
+    const boost::filesystem::path path("/tmp/\xC3\xA9t\xC3\xA9");
+    try
+    {
+        throw FilesystemException(TORVEX_THROW_LOCATION)
+            << TagErrorCode(boost::system::error_code(EACCES, boost::system::system_category())) << TagErrorPath(path);
+    }
+    catch (const Core::BaseException& error)
+    {
+        ASSERT_NE(nullptr, dynamic_cast<const FilesystemException*>(&error));
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("(system:13)/tmp/\xC3\xA9t\xC3\xA9\n"));
+        ASSERT_NE(nullptr, boost::get_error_info<TagErrorStackTrace>(error));
+        EXPECT_NE(nullptr, boost::get_error_info<TagErrorStackTrace>(error)->get());
+    }
 }
