@@ -6,6 +6,10 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/FipsAlgorithmUse.cpp
   src/Utility/Security/FipsMode.cpp
   src/Utility/Security/FipsSelfTest.cpp
+  src/Utility/Security/Pkcs12Password.cpp
+  src/Utility/Security/Pkcs12ContainerReader.cpp
+  src/Utility/Security/X509CertificateAndPrivateKeyOpenSsl.cpp
+  src/Utility/Security/X509CertificateFactoryOpenSsl.cpp
 )
 quorvel_target(torvex_openssl)
 target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging torvex_x509 OpenSSL::Crypto)

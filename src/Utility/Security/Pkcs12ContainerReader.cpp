@@ -1,0 +1,359 @@
+#include "Utility/Security/Pkcs12ContainerReader.h"
+
+#include "Utility/Security/FipsMode.h"
+#include "Utility/Security/Pkcs12Password.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+#include <array>
+#include <memory>
+
+namespace Torvex { namespace Utility { namespace Security {
+
+namespace {
+
+using Pkcs7StackPointer = std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)>;
+using SafeBagStackPointer = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)>;
+using PrivateKeyInfoPointer = std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)>;
+
+void FreePkcs7Stack(STACK_OF(PKCS7)* stack)
+{
+    sk_PKCS7_pop_free(stack, PKCS7_free);
+}
+
+void FreeSafeBagStack(STACK_OF(PKCS12_SAFEBAG)* stack)
+{
+    sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free);
+}
+
+// Tries the candidate passwords in order and keeps the errors of the failed tries only when
+// none verifies.
+class MacVerifier
+{
+public:
+    explicit MacVerifier(PKCS12* verifiedContainer) : container(verifiedContainer) { ERR_set_mark(); }
+
+    ~MacVerifier()
+    {
+        if (verified)
+        {
+            ERR_pop_to_mark();
+        }
+        else
+        {
+            ERR_clear_last_mark();
+        }
+    }
+
+    bool Try(const char* password, int length)
+    {
+        verified = PKCS12_verify_mac(container, password, length) == 1;
+        return verified;
+    }
+
+private:
+    PKCS12* container;
+    bool verified = false;
+};
+
+// The password that verifies the MAC, in the order no password, empty password for an empty
+// one, else the standard form, then the legacy form.
+bool SelectPassword(PKCS12* container, const Pkcs12Password& password, const char*& selected)
+{
+    MacVerifier verifier(container);
+    if (password.IsEmpty())
+    {
+        selected = nullptr;
+        if (verifier.Try(nullptr, 0))
+        {
+            return true;
+        }
+        selected = "";
+        return verifier.Try("", 0);
+    }
+    selected = password.Standard();
+    if (verifier.Try(selected, -1))
+    {
+        return true;
+    }
+    selected = password.Legacy();
+    return selected != nullptr && verifier.Try(selected, -1);
+}
+
+bool CheckMac(PKCS12* container)
+{
+    if (!PKCS12_mac_present(container))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_ABSENT);
+        return false;
+    }
+    const X509_ALGOR* algorithm = nullptr;
+    PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
+    const ASN1_OBJECT* digest = nullptr;
+    X509_ALGOR_get0(&digest, nullptr, nullptr, algorithm);
+    return FipsMode::CheckDigest(OBJ_obj2nid(digest), FipsAlgorithmUse::Mac);
+}
+
+// Key types that OpenSSL 1.0.2 could decode.
+bool CheckKeyType(const PKCS8_PRIV_KEY_INFO* keyInfo)
+{
+    const ASN1_OBJECT* type = nullptr;
+    if (PKCS8_pkey_get0(&type, nullptr, nullptr, nullptr, keyInfo) != 1)
+    {
+        ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+        return false;
+    }
+    switch (OBJ_obj2nid(type))
+    {
+    case NID_rsaEncryption:
+    case NID_rsa:
+    case NID_dsa:
+    case NID_dsa_2:
+    case NID_dhKeyAgreement:
+    case NID_dhpublicnumber:
+    case NID_X9_62_id_ecPublicKey:
+        return true;
+    default:
+        break;
+    }
+    std::array<char, 96> name{};
+    OBJ_obj2txt(name.data(), static_cast<int>(name.size()), type, 0);
+    ERR_raise_data(ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRIVATE_KEY_ALGORITHM, "algorithm: %s", name.data());
+    return false;
+}
+
+bool TakeKey(const PKCS8_PRIV_KEY_INFO* keyInfo, detail::OpenSslEvpPKeyPointer& key)
+{
+    if (!CheckKeyType(keyInfo))
+    {
+        return false;
+    }
+    key.reset(EVP_PKCS82PKEY(keyInfo));
+    return key != nullptr;
+}
+
+// The certificate with the bag's local key id and friendly name, as the library's own parser
+// keeps them.
+bool TakeCertificate(const PKCS12_SAFEBAG* bag, STACK_OF(X509)* certificates)
+{
+    detail::OpenSslX509Pointer certificate(PKCS12_SAFEBAG_get1_cert(bag));
+    if (certificate == nullptr)
+    {
+        return false;
+    }
+    const ASN1_TYPE* keyId = PKCS12_SAFEBAG_get0_attr(bag, NID_localKeyID);
+    if (keyId != nullptr && keyId->type == V_ASN1_OCTET_STRING &&
+        !X509_keyid_set1(certificate.get(), keyId->value.octet_string->data, keyId->value.octet_string->length))
+    {
+        return false;
+    }
+    const ASN1_TYPE* name = PKCS12_SAFEBAG_get0_attr(bag, NID_friendlyName);
+    if (name != nullptr && name->type == V_ASN1_BMPSTRING)
+    {
+        unsigned char* text = nullptr;
+        const int length = ASN1_STRING_to_UTF8(&text, name->value.bmpstring);
+        if (length >= 0)
+        {
+            const detail::OpenSslMemoryPointer owned(text);
+            if (!X509_alias_set1(certificate.get(), text, length))
+            {
+                return false;
+            }
+        }
+    }
+    if (!sk_X509_push(certificates, certificate.get()))
+    {
+        return false;
+    }
+    certificate.release();
+    return true;
+}
+
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, detail::OpenSslEvpPKeyPointer& key,
+               STACK_OF(X509)* certificates);
+
+bool ParseBag(const PKCS12_SAFEBAG* bag, const char* password, detail::OpenSslEvpPKeyPointer& key,
+              STACK_OF(X509)* certificates)
+{
+    switch (PKCS12_SAFEBAG_get_nid(bag))
+    {
+    case NID_keyBag:
+        // Only the first key counts; later key bags are not looked at.
+        return key != nullptr || TakeKey(PKCS12_SAFEBAG_get0_p8inf(bag), key);
+    case NID_pkcs8ShroudedKeyBag:
+    {
+        if (key != nullptr)
+        {
+            return true;
+        }
+        const X509_ALGOR* algorithm = nullptr;
+        X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
+        if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::KeyBagEncryption))
+        {
+            return false;
+        }
+        const PrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password, -1), PKCS8_PRIV_KEY_INFO_free);
+        return keyInfo != nullptr && TakeKey(keyInfo.get(), key);
+    }
+    case NID_certBag:
+        return PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate || TakeCertificate(bag, certificates);
+    case NID_safeContentsBag:
+        return ParseBags(PKCS12_SAFEBAG_get0_safes(bag), password, key, certificates);
+    default:
+        return true;
+    }
+}
+
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, detail::OpenSslEvpPKeyPointer& key,
+               STACK_OF(X509)* certificates)
+{
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
+    {
+        if (!ParseBag(sk_PKCS12_SAFEBAG_value(bags, i), password, key, certificates))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each part of the authenticated safe in file order: an encrypted part's algorithm is checked
+// before it is decrypted; parts of other types are skipped.
+bool ParseAuthenticatedSafe(PKCS12* container, const char* password, detail::OpenSslEvpPKeyPointer& key,
+                            STACK_OF(X509)* certificates)
+{
+    const Pkcs7StackPointer parts(PKCS12_unpack_authsafes(container), FreePkcs7Stack);
+    if (parts == nullptr)
+    {
+        return false;
+    }
+    for (int i = 0; i < sk_PKCS7_num(parts.get()); ++i)
+    {
+        PKCS7* part = sk_PKCS7_value(parts.get(), i);
+        SafeBagStackPointer bags(nullptr, FreeSafeBagStack);
+        switch (OBJ_obj2nid(part->type))
+        {
+        case NID_pkcs7_data:
+            bags.reset(PKCS12_unpack_p7data(part));
+            break;
+        case NID_pkcs7_encrypted:
+            if (part->d.encrypted == nullptr || part->d.encrypted->enc_data == nullptr)
+            {
+                ERR_raise(ERR_LIB_PKCS12, PKCS12_R_DECODE_ERROR);
+                return false;
+            }
+            if (!FipsMode::CheckPasswordBasedEncryption(part->d.encrypted->enc_data->algorithm,
+                                                        FipsAlgorithmUse::CertificateBagEncryption))
+            {
+                return false;
+            }
+            bags.reset(PKCS12_unpack_p7encdata(part, password, -1));
+            break;
+        default:
+            continue;
+        }
+        if (bags == nullptr || !ParseBags(bags.get(), password, key, certificates))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The certificate that matches the key, the others in file order as the chain.
+bool SortCertificates(detail::OpenSslX509StackPointer certificates, Pkcs12Contents& contents)
+{
+    while (sk_X509_num(certificates.get()) > 0)
+    {
+        detail::OpenSslX509Pointer certificate(sk_X509_shift(certificates.get()));
+        if (contents.key != nullptr && contents.certificate == nullptr)
+        {
+            ERR_set_mark();
+            const bool matches = X509_check_private_key(certificate.get(), contents.key.get()) == 1;
+            ERR_pop_to_mark();
+            if (matches)
+            {
+                contents.certificate = std::move(certificate);
+                continue;
+            }
+        }
+        if (contents.chain == nullptr)
+        {
+            contents.chain.reset(sk_X509_new_null());
+            if (contents.chain == nullptr)
+            {
+                return false;
+            }
+        }
+        if (!sk_X509_push(contents.chain.get(), certificate.get()))
+        {
+            return false;
+        }
+        certificate.release();
+    }
+    return true;
+}
+
+bool ReadInFipsMode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+{
+    const char* selected = nullptr;
+    if (!CheckMac(container) || !SelectPassword(container, password, selected))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+        return false;
+    }
+    detail::OpenSslX509StackPointer certificates(sk_X509_new_null());
+    if (certificates == nullptr || !ParseAuthenticatedSafe(container, selected, contents.key, certificates.get()))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR);
+        return false;
+    }
+    return SortCertificates(std::move(certificates), contents);
+}
+
+bool Parse(PKCS12* container, const char* password, Pkcs12Contents& contents)
+{
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    STACK_OF(X509)* chain = nullptr;
+    const bool parsed = PKCS12_parse(container, password, &key, &certificate, &chain) == 1;
+    contents.key.reset(key);
+    contents.certificate.reset(certificate);
+    contents.chain.reset(chain);
+    return parsed;
+}
+
+bool ReadAsOpenSsl(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+{
+    if (Parse(container, password.Standard(), contents))
+    {
+        return true;
+    }
+    if (password.Legacy() == nullptr || !PKCS12_mac_present(container))
+    {
+        return false;
+    }
+    ERR_set_mark();
+    const bool legacyVerifies = PKCS12_verify_mac(container, password.Legacy(), -1) == 1;
+    ERR_pop_to_mark();
+    if (!legacyVerifies)
+    {
+        return false;
+    }
+    ERR_clear_error();
+    return Parse(container, password.Legacy(), contents);
+}
+
+} // namespace
+
+bool Pkcs12ContainerReader::Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+{
+    return FipsMode::IsEnabled() ? ReadInFipsMode(container, password, contents)
+                                 : ReadAsOpenSsl(container, password, contents);
+}
+
+}}} // namespace Torvex::Utility::Security

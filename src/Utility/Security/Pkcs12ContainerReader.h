@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Utility/Security/Pkcs12Contents.h"
+
+#include <openssl/pkcs12.h>
+
+namespace Torvex { namespace Utility { namespace Security {
+
+class Pkcs12Password;
+
+// Opens a decoded PKCS#12 structure.
+//
+// Outside FIPS mode this is OpenSSL 3's PKCS12_parse. In FIPS mode the structure is walked as
+// OpenSSL 1.0.2 walked it, each algorithm checked by FipsMode right before its use:
+//   1. the MAC: none at all fails; its digest is checked, then it is verified (an empty
+//      password tries no password, then the empty one), so a wrong password fails before any
+//      bag is decrypted;
+//   2. each part of the authenticated safe in file order, then its bags in order: the
+//      encryption of an encrypted part, of the first key bag (later key bags are skipped), the
+//      type of that key; certificates of other types than X.509 are skipped.
+// Either way a password outside ASCII whose standard form does not verify the MAC is tried
+// once more in the legacy form. The first failure stops the open with its errors queued.
+class Pkcs12ContainerReader
+{
+public:
+    static bool Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents);
+};
+
+}}} // namespace Torvex::Utility::Security
