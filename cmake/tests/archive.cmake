@@ -1,0 +1,15 @@
+quorvel_test(test_archive
+  SOURCES
+    tests/Archive/ArchiveTestSupport.cpp
+    tests/Archive/ErrorCategoryZlibTest.cpp
+    tests/Archive/ExtendedTimeBlockTest.cpp
+    tests/Archive/ZipArchiveWriterTest.cpp
+  LIBRARIES torvex_archive
+  LABELS archive)
+
+quorvel_test(test_archive_threads
+  SOURCES
+    tests/Archive/ArchiveTestSupport.cpp
+    tests/Utility/LogCompressorTest.cpp
+  LIBRARIES torvex_archive
+  LABELS archive threads)

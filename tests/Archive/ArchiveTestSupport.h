@@ -1,0 +1,89 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace ArchiveTest {
+
+// A fresh folder below the system's temporary directory, removed with everything in it.
+class TestFolder
+{
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const boost::filesystem::path& Path() const { return path_; }
+
+    // Writes `contents` byte for byte to Path() / relative, creating parent folders.
+    boost::filesystem::path WriteFile(const boost::filesystem::path& relative, const std::string& contents) const;
+
+    // The names directly inside Path(), sorted.
+    std::vector<std::string> List() const;
+
+private:
+    boost::filesystem::path path_;
+};
+
+struct CommandResult
+{
+    int exitCode;
+    std::string output;
+};
+
+// Runs `command` through the shell, standard error joined to the output.
+CommandResult RunCommand(const std::string& command);
+
+// The path quoted for the shell.
+std::string Quote(const boost::filesystem::path& path);
+
+// Bytes that deflate hardly shrinks, the same for the same seed.
+std::string NoiseBytes(std::size_t size, std::uint32_t seed);
+
+// Lines that look like a log file's entries.
+std::string LogText(std::size_t size);
+
+// One entry as the archive's own headers describe it, read byte by byte.
+struct ZipEntry
+{
+    std::string name;
+    std::uint16_t versionNeeded;
+    std::uint16_t flags;
+    std::uint16_t method;
+    std::uint16_t dosTime;
+    std::uint16_t dosDate;
+    std::uint32_t compressedSize;
+    std::uint32_t uncompressedSize;
+    std::vector<std::uint8_t> centralExtra;
+    std::vector<std::uint8_t> localExtra;
+};
+
+// The entries of the central directory in order; throws std::runtime_error on anything malformed.
+std::vector<ZipEntry> ReadZipEntries(const boost::filesystem::path& archive);
+
+// The data of the extra field `id` inside an extra block; false when there is none.
+bool FindExtraField(const std::vector<std::uint8_t>& extra, std::uint16_t id, std::vector<std::uint8_t>& data);
+
+// The nine bytes of an extended timestamp field carrying only `modificationTime`.
+std::vector<std::uint8_t> ExpectedTimeField(std::time_t modificationTime);
+
+// One entry that should hold exactly the bytes of a file.
+struct ReadBackCheck
+{
+    boost::filesystem::path archive;
+    std::string entryName;
+    boost::filesystem::path source;
+};
+
+// Whether python3's zipfile finds every entry with exactly the bytes of its source; one process
+// for all of them, as the interpreter is slow to start.
+bool PythonReadsSame(const std::vector<ReadBackCheck>& checks);
+bool PythonReadsSame(const boost::filesystem::path& archive, const std::string& entryName,
+                     const boost::filesystem::path& source);
+
+} // namespace ArchiveTest
