@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Registry/Hive.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Registry {
+
+class RegistryKeyHandle;
+class RegistryValue;
+
+// An open registry key, read-only. Made only by OpenExisting and owned by shared pointers;
+// values read from it keep it open.
+class RegistryKey : public boost::enable_shared_from_this<RegistryKey>, private boost::noncopyable
+{
+    struct ConstructionToken
+    {
+    };
+
+public:
+    // Opens an existing key below a hive, one path component at a time with `access`; empty
+    // components (a leading, trailing or doubled backslash) stay on the same key, and an empty path
+    // opens the hive's root. Throws RegistryException with the key name hive + "\" + path.
+    static boost::shared_ptr<RegistryKey> OpenExisting(Hive hive, const std::wstring& path, unsigned long access);
+    // The same; on failure sets `error` and returns an empty pointer. `error` is set in every case.
+    static boost::shared_ptr<RegistryKey> OpenExisting(Hive hive, const std::wstring& path, unsigned long access,
+                                                       boost::system::error_code& error);
+
+    // Reads a value (an empty name is the key's default value). Throws RegistryException.
+    boost::shared_ptr<RegistryValue> GetExistingValue(const std::wstring& name);
+    // The same; on failure sets `error` and returns an empty pointer. `error` is set in every case.
+    boost::shared_ptr<RegistryValue> GetExistingValue(const std::wstring& name, boost::system::error_code& error);
+
+    // The hive's name, a backslash and the path given to OpenExisting; only the hive's name for
+    // an empty path.
+    const std::wstring& GetKeyName() const { return keyName_; }
+
+    RegistryKey(ConstructionToken, std::unique_ptr<RegistryKeyHandle> keyHandle, std::wstring keyName);
+    ~RegistryKey();
+
+private:
+    static int OpenKeyPath(Hive hive, const std::vector<std::wstring>& components, unsigned long access,
+                           std::unique_ptr<RegistryKeyHandle>& key);
+
+    std::unique_ptr<RegistryKeyHandle> keyHandle_;
+    std::wstring keyName_;
+};
+
+}} // namespace Torvex::Registry

@@ -1,0 +1,227 @@
+#include "Registry/RegistryStorePosix.h"
+
+#include "Registry/RegistryAccess.h"
+#include "Registry/RegistryErrorCategory.h"
+#include "Registry/RegistryFileReader.h"
+#include "Utility/Logger.h"
+#include "Utility/StringConversion.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Torvex { namespace Registry {
+
+namespace {
+
+const char* const LogNamespace = "RegistryStore";
+
+void LogError(const std::string& message)
+{
+    Utility::Logger& logger = Utility::Logger::Instance();
+    if (logger.IsEnabled(Utility::LogLevel::Error))
+    {
+        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), message);
+    }
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~FileDescriptor()
+    {
+        if (descriptor_ >= 0)
+        {
+            ::close(descriptor_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// The whole file; 0, or the errno value of the failed call.
+int ReadWholeFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+{
+    // Non-blocking, so that a FIFO in place of the file cannot stall the open.
+    const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (descriptor.Get() < 0)
+    {
+        return errno;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor.Get(), &status) != 0)
+    {
+        return errno;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    while (true)
+    {
+        const ssize_t count = ::read(descriptor.Get(), chunk, sizeof(chunk));
+        if (count < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return errno;
+        }
+        if (count == 0)
+        {
+            return 0;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+}
+
+// Walks the components of `subKey` below `keyPath`; empty components stay on the same key.
+int WalkSubKey(const RegistryHive& hive, std::wstring keyPath, const std::wstring& subKey, std::wstring& result)
+{
+    std::size_t start = 0;
+    while (start <= subKey.size())
+    {
+        const std::size_t separator = subKey.find(L'\\', start);
+        const std::size_t end = separator == std::wstring::npos ? subKey.size() : separator;
+        if (end > start)
+        {
+            keyPath = RegistryHive::MakeKeyPath(keyPath, subKey.substr(start, end - start));
+            if (!hive.HasKey(keyPath))
+            {
+                return RegistryResult::FileNotFound;
+            }
+        }
+        if (separator == std::wstring::npos)
+        {
+            break;
+        }
+        start = separator + 1;
+    }
+    result = keyPath;
+    return RegistryResult::Success;
+}
+
+} // namespace
+
+boost::filesystem::path RegistryStorePosix::GetStoreFolder()
+{
+    const char* folder = std::getenv("TORVEX_REGISTRY_DIR");
+    return (folder != nullptr && *folder != '\0') ? boost::filesystem::path(folder)
+                                                  : boost::filesystem::path("/etc/torvex/registry");
+}
+
+boost::filesystem::path RegistryStorePosix::GetHiveFile(const std::wstring& hiveName)
+{
+    return GetStoreFolder() / (Utility::WideToUtf8(hiveName) + ".reg");
+}
+
+int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive)
+{
+    const boost::filesystem::path file = GetHiveFile(hiveName);
+    std::vector<std::uint8_t> bytes;
+    const int error = ReadWholeFile(file, bytes);
+    if (error == ENOENT || error == ENOTDIR)
+    {
+        return RegistryResult::FileNotFound;
+    }
+    if (error != 0)
+    {
+        LogError("Cannot read the registry file " + file.string() + ": " + std::strerror(error));
+        return RegistryResult::AccessDenied;
+    }
+
+    RegistryFileReader reader(hiveName);
+    if (!reader.Read(Utility::ConstBufferDescriptor{bytes.data(), bytes.size()}))
+    {
+        std::string location = file.string();
+        if (reader.ErrorLine() != 0)
+        {
+            location += ", line " + std::to_string(reader.ErrorLine());
+        }
+        LogError("The registry file is not in the registry export format (" + location + "): " +
+                 reader.ErrorReason());
+        return RegistryResult::BadDatabase;
+    }
+    hive = reader.GetHive();
+    return RegistryResult::Success;
+}
+
+int RegistryStorePosix::OpenKey(RootHandle root, const std::wstring& subKey, unsigned long access,
+                                std::unique_ptr<RegistryKeyHandle>& key)
+{
+    const std::wstring hiveName = GetHiveNameFromHandle(root);
+    if (hiveName.empty())
+    {
+        return 6;
+    }
+    boost::shared_ptr<const RegistryHive> hive;
+    const int result = LoadHive(hiveName, hive);
+    if (result != RegistryResult::Success)
+    {
+        return result;
+    }
+    return OpenKey(RegistryKeyHandle(hive, std::wstring()), subKey, access, key);
+}
+
+int RegistryStorePosix::OpenKey(const RegistryKeyHandle& parent, const std::wstring& subKey, unsigned long access,
+                                std::unique_ptr<RegistryKeyHandle>& key)
+{
+    if ((access & RegistryAccess::ModifyingRights) != 0)
+    {
+        return RegistryResult::AccessDenied;
+    }
+    std::wstring keyPath;
+    const int result = WalkSubKey(parent.GetHive(), parent.GetKeyPath(), subKey, keyPath);
+    if (result != RegistryResult::Success)
+    {
+        return result;
+    }
+    key = std::make_unique<RegistryKeyHandle>(parent.GetHivePointer(), keyPath);
+    return RegistryResult::Success;
+}
+
+int RegistryStorePosix::QueryValue(const RegistryKeyHandle& key, const std::wstring& name, std::uint32_t& type,
+                                   std::uint8_t* data, std::uint32_t& size)
+{
+    const RegistryHive::Value* value = key.GetHive().FindValue(key.GetKeyPath(), name);
+    if (value == nullptr)
+    {
+        return RegistryResult::FileNotFound;
+    }
+    if (value->data.size() > std::numeric_limits<std::uint32_t>::max())
+    {
+        return RegistryResult::BadDatabase;
+    }
+    const auto needed = static_cast<std::uint32_t>(value->data.size());
+    type = value->type;
+    if (data == nullptr || size < needed)
+    {
+        size = needed;
+        return RegistryResult::MoreData;
+    }
+    if (needed != 0)
+    {
+        std::memcpy(data, value->data.data(), needed);
+    }
+    size = needed;
+    return RegistryResult::Success;
+}
+
+}} // namespace Torvex::Registry

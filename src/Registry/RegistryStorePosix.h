@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Registry/Hive.h"
+#include "Registry/RegistryHive.h"
+#include "Registry/RegistryKeyHandle.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Torvex { namespace Registry {
+
+// The registry on this platform: one read-only store file per hive, named after the hive with
+// ".reg", in the folder named by TORVEX_REGISTRY_DIR, else /etc/torvex/registry. The operations
+// have the contract of the registry's own: they return the registry's result numbers
+// (RegistryResult) and leave nothing open on failure.
+class RegistryStorePosix
+{
+public:
+    static boost::filesystem::path GetStoreFolder();
+    static boost::filesystem::path GetHiveFile(const std::wstring& hiveName);
+
+    // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read, 1009
+    // when it is not in the format. The reason for 5 and 1009 (with file and line) is logged.
+    static int LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive);
+
+    // Opens a sub-key below a root (which loads a snapshot of the hive) or below an open key; an
+    // empty sub-key opens the parent itself once more. Access asking for changes is refused (5).
+    static int OpenKey(RootHandle root, const std::wstring& subKey, unsigned long access,
+                       std::unique_ptr<RegistryKeyHandle>& key);
+    static int OpenKey(const RegistryKeyHandle& parent, const std::wstring& subKey, unsigned long access,
+                       std::unique_ptr<RegistryKeyHandle>& key);
+
+    // Copies a value's type and bytes. When `size` (the buffer's capacity) is too small, sets it
+    // to the bytes needed and returns 234; a missing value is 2. An empty name is the default value.
+    static int QueryValue(const RegistryKeyHandle& key, const std::wstring& name, std::uint32_t& type,
+                          std::uint8_t* data, std::uint32_t& size);
+};
+
+}} // namespace Torvex::Registry
