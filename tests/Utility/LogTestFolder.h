@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,8 +60,16 @@ public:
 
     static std::string ReadPath(const boost::filesystem::path& file)
     {
-        std::ifstream stream(file.string(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        std::string contents;
+        std::FILE* stream = std::fopen(file.c_str(), "rb");
+        if (stream == nullptr)
+            return contents;
+        char buffer[65536];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), stream)) > 0)
+            contents.append(buffer, count);
+        std::fclose(stream);
+        return contents;
     }
 
 private:
