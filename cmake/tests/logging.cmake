@@ -7,3 +7,10 @@ quorvel_test(test_logging
     tests/Utility/LogWriterClientFile/LogWriterClientFileTest.cpp
   LIBRARIES torvex_logging
   LABELS logging)
+
+# Many threads through one logger; run by the ThreadSanitizer step too.
+quorvel_test(test_logging_threads
+  SOURCES
+    tests/Utility/LoggerLoadTest.cpp
+  LIBRARIES torvex_logging
+  LABELS logging threads)
