@@ -1,0 +1,356 @@
+#include "Pkcs12Fixtures.h"
+
+#include "Utility/OpenSslManager.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <openssl/bio.h>
+#include <openssl/ec.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/pkcs7.h>
+#include <openssl/rsa.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace Pkcs12Fixtures {
+
+namespace {
+
+constexpr int iterations = 2048;
+
+template <class T>
+T* Require(T* value, const char* what)
+{
+    if (value == nullptr)
+    {
+        throw std::runtime_error(std::string("fixture: ") + what + " failed");
+    }
+    return value;
+}
+
+void Require(int result, const char* what)
+{
+    if (result <= 0)
+    {
+        throw std::runtime_error(std::string("fixture: ") + what + " failed");
+    }
+}
+
+OpenSslX509Pointer MakeCertificate(EVP_PKEY* subjectKey, const char* commonName, long serial, EVP_PKEY* signingKey,
+                                   X509* issuer)
+{
+    OpenSslX509Pointer certificate(Require(X509_new(), "X509_new"));
+    Require(X509_set_version(certificate.get(), 2), "X509_set_version");
+    Require(ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial), "serial");
+    Require(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0), "notBefore");
+    Require(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600L * 24 * 365), "notAfter");
+    Require(X509_set_pubkey(certificate.get(), subjectKey), "X509_set_pubkey");
+    X509_NAME* subject = X509_get_subject_name(certificate.get());
+    Require(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0),
+            "common name");
+    Require(X509_set_issuer_name(certificate.get(), issuer == nullptr ? subject : X509_get_subject_name(issuer)),
+            "issuer");
+    Require(X509_sign(certificate.get(), signingKey, EVP_sha256()), "X509_sign");
+    return certificate;
+}
+
+X509_ALGOR* MakeAlgorithm(const Protection& protection)
+{
+    if (protection.scheme != NID_pbes2)
+    {
+        return Require(PKCS5_pbe_set(protection.scheme, iterations, nullptr, 0), "PKCS5_pbe_set");
+    }
+    const EVP_CIPHER* cipher = Require(EVP_get_cipherbynid(protection.cipher), "cipher");
+    if (protection.prf == NID_id_scrypt)
+    {
+        return Require(PKCS5_pbe2_set_scrypt(cipher, nullptr, 0, nullptr, 1024, 8, 1), "scrypt");
+    }
+    return Require(PKCS5_pbe2_set_iv(cipher, iterations, nullptr, 0, nullptr, protection.prf), "PBES2");
+}
+
+PKCS12_SAFEBAG* MakeKeyBag(EVP_PKEY* key, const Protection& protection, const char* password)
+{
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> keyInfo(
+        Require(EVP_PKEY2PKCS8(key), "EVP_PKEY2PKCS8"), PKCS8_PRIV_KEY_INFO_free);
+    if (protection.scheme == -1)
+    {
+        PKCS12_SAFEBAG* bag = Require(PKCS12_SAFEBAG_create0_p8inf(keyInfo.get()), "key bag");
+        keyInfo.release();
+        return bag;
+    }
+    std::unique_ptr<X509_ALGOR, void (*)(X509_ALGOR*)> algorithm(MakeAlgorithm(protection), X509_ALGOR_free);
+    X509_SIG* encrypted = Require(PKCS8_set0_pbe(password, -1, keyInfo.get(), algorithm.get()), "PKCS8_set0_pbe");
+    algorithm.release();
+    return Require(PKCS12_SAFEBAG_create0_pkcs8(encrypted), "shrouded key bag");
+}
+
+using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)>;
+
+void FreeBags(STACK_OF(PKCS12_SAFEBAG)* bags)
+{
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+}
+
+void FreeParts(STACK_OF(PKCS7)* parts)
+{
+    sk_PKCS7_pop_free(parts, PKCS7_free);
+}
+
+void Push(STACK_OF(PKCS12_SAFEBAG)* bags, PKCS12_SAFEBAG* bag)
+{
+    if (sk_PKCS12_SAFEBAG_push(bags, bag) <= 0)
+    {
+        PKCS12_SAFEBAG_free(bag);
+        throw std::runtime_error("fixture: push bag failed");
+    }
+}
+
+PKCS7* MakePart(STACK_OF(PKCS12_SAFEBAG)* bags, const Protection& protection, const char* password)
+{
+    if (protection.scheme == -1)
+    {
+        return Require(PKCS12_pack_p7data(bags), "PKCS12_pack_p7data");
+    }
+    std::unique_ptr<PKCS7, void (*)(PKCS7*)> part(Require(PKCS7_new(), "PKCS7_new"), PKCS7_free);
+    Require(PKCS7_set_type(part.get(), NID_pkcs7_encrypted), "PKCS7_set_type");
+    PKCS7_ENC_CONTENT* content = part->d.encrypted->enc_data;
+    X509_ALGOR_free(content->algorithm);
+    content->algorithm = MakeAlgorithm(protection);
+    ASN1_OCTET_STRING_free(content->enc_data);
+    content->enc_data = Require(
+        PKCS12_item_i2d_encrypt(content->algorithm, ASN1_ITEM_rptr(PKCS12_SAFEBAGS), password, -1, bags, 1),
+        "PKCS12_item_i2d_encrypt");
+    return part.release();
+}
+
+void ReplaceLast(Bytes& bytes, const Bytes& from, const Bytes& to)
+{
+    const auto found = std::find_end(bytes.begin(), bytes.end(), from.begin(), from.end());
+    if (found == bytes.end() || from.size() != to.size())
+    {
+        throw std::runtime_error("fixture: pattern not found");
+    }
+    std::copy(to.begin(), to.end(), found);
+}
+
+} // namespace
+
+Protection Pbe(int scheme)
+{
+    return Protection{scheme, NID_undef, NID_undef};
+}
+
+Protection Pbes2(int cipher, int prf)
+{
+    return Protection{NID_pbes2, cipher, prf};
+}
+
+Protection NotEncrypted()
+{
+    return Protection{-1, NID_undef, NID_undef};
+}
+
+const Identity& Identity::Shared()
+{
+    static const Identity identity;
+    return identity;
+}
+
+Identity::Identity()
+{
+    Torvex::Utility::OpenSslManager::Instance();
+    issuerKey.reset(Require(EVP_EC_gen("P-256"), "issuer key"));
+    issuer = MakeCertificate(issuerKey.get(), "Quorvel Test Issuer", 1, issuerKey.get(), nullptr);
+    leafKey.reset(Require(EVP_RSA_gen(2048), "leaf key"));
+    leaf = MakeCertificate(leafKey.get(), "quorvel.test", 2, issuerKey.get(), issuer.get());
+    secondKey.reset(Require(EVP_EC_gen("P-256"), "second key"));
+}
+
+Bytes BuildContainer(const ContainerSpec& spec)
+{
+    const Identity& identity = Identity::Shared();
+
+    BagStack certificateBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
+    if (spec.withCertificate)
+    {
+        Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Leaf()), "certificate bag"));
+    }
+    if (spec.withIssuer)
+    {
+        Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Issuer()), "certificate bag"));
+    }
+    BagStack keyBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
+    if (spec.withKey)
+    {
+        Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), spec.key, spec.password));
+    }
+    if (spec.withSecondKey)
+    {
+        Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), spec.secondKey, spec.password));
+    }
+
+    std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(Require(sk_PKCS7_new_null(), "parts"),
+                                                                      FreeParts);
+    const auto pushPart = [&](PKCS7* part) {
+        if (sk_PKCS7_push(parts.get(), part) <= 0)
+        {
+            PKCS7_free(part);
+            throw std::runtime_error("fixture: push part failed");
+        }
+    };
+    const auto pushCertificates = [&] {
+        if (sk_PKCS12_SAFEBAG_num(certificateBags.get()) > 0)
+        {
+            pushPart(MakePart(certificateBags.get(), spec.certificates, spec.password));
+        }
+    };
+    const auto pushKeys = [&] {
+        if (sk_PKCS12_SAFEBAG_num(keyBags.get()) > 0)
+        {
+            pushPart(MakePart(keyBags.get(), NotEncrypted(), spec.password));
+        }
+    };
+    if (spec.keyPartFirst)
+    {
+        pushKeys();
+        pushCertificates();
+    }
+    else
+    {
+        pushCertificates();
+        pushKeys();
+    }
+
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(Require(PKCS12_add_safes(parts.get(), 0), "add safes"),
+                                                         PKCS12_free);
+    if (spec.macDigest != NID_undef)
+    {
+        const int digest = spec.macDigest == NID_pbmac1 ? NID_sha256 : spec.macDigest;
+        Require(PKCS12_set_mac(container.get(), spec.password, -1, nullptr, 0, iterations,
+                               Require(EVP_get_digestbynid(digest), "digest")),
+                "PKCS12_set_mac");
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS12(container.get(), &der);
+    Require(length, "i2d_PKCS12");
+    Bytes bytes(der, der + length);
+    OPENSSL_free(der);
+
+    if (spec.macDigest == NID_pbmac1)
+    {
+        // The MAC data comes last; mark its digest algorithm as PBMAC1 (both OIDs are 11 bytes).
+        ReplaceLast(bytes, {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01},
+                    {0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x05, 0x0E});
+    }
+    return bytes;
+}
+
+Bytes ToPem(const Bytes& der)
+{
+    std::unique_ptr<BIO, void (*)(BIO*)> sink(Require(BIO_new(BIO_s_mem()), "BIO_new"), BIO_free_all);
+    Require(PEM_write_bio(sink.get(), "PKCS12", "", der.data(), static_cast<long>(der.size())), "PEM_write_bio");
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(sink.get(), &data);
+    return Bytes(data, data + length);
+}
+
+std::string LegacyPasswordForm(const std::string& utf8)
+{
+    // What the openssl command line does: the bytes widened one by one, then UTF-8 again.
+    int wideLength = 0;
+    unsigned char* wide = Require(OPENSSL_asc2uni(utf8.c_str(), -1, nullptr, &wideLength), "asc2uni");
+    char* text = OPENSSL_uni2utf8(wide, wideLength);
+    OPENSSL_free(wide);
+    Require(text, "uni2utf8");
+    std::string result(text);
+    OPENSSL_free(text);
+    return result;
+}
+
+TemporaryFolder::TemporaryFolder()
+    : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvel-pkcs12-%%%%-%%%%-%%%%"))
+{
+    boost::filesystem::create_directories(path);
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(path, ignored);
+}
+
+void WriteFile(const boost::filesystem::path& file, const Bytes& bytes)
+{
+    std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream)
+    {
+        throw std::runtime_error("fixture: cannot write " + file.string());
+    }
+}
+
+Bytes ReadFile(const boost::filesystem::path& file)
+{
+    std::ifstream stream(file.string(), std::ios::binary);
+    if (!stream)
+    {
+        throw std::runtime_error("fixture: cannot read " + file.string());
+    }
+    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+void WriteIdentityPem(const boost::filesystem::path& folder)
+{
+    const Identity& identity = Identity::Shared();
+    const auto write = [](const boost::filesystem::path& file, const auto& writer) {
+        std::unique_ptr<BIO, void (*)(BIO*)> sink(Require(BIO_new_file(file.string().c_str(), "wb"), "BIO_new_file"),
+                                                  BIO_free_all);
+        Require(writer(sink.get()), "PEM write");
+    };
+    write(folder / "key.pem", [&](BIO* sink) {
+        return PEM_write_bio_PrivateKey(sink, identity.LeafKey(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    write(folder / "cert.pem", [&](BIO* sink) { return PEM_write_bio_X509(sink, identity.Leaf()); });
+    write(folder / "issuer.pem", [&](BIO* sink) { return PEM_write_bio_X509(sink, identity.Issuer()); });
+}
+
+int RunOpenSsl(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> texts{"openssl"};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+    {
+        argv.push_back(&text[0]);
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "openssl", nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes)
+{
+    return Torvex::Utility::ConstBufferDescriptor{bytes.data(), bytes.size()};
+}
+
+} // namespace Pkcs12Fixtures

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/SimpleBuffer.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Builders for PKCS#12 test containers, made with the OpenSSL API or the openssl command line.
+namespace Pkcs12Fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+using Torvex::Utility::Security::detail::OpenSslEvpPKeyPointer;
+using Torvex::Utility::Security::detail::OpenSslX509Pointer;
+
+// How a bag or a part of a container is protected.
+struct Protection
+{
+    // -1: not encrypted; a PKCS#12 or PKCS#5 v1.5 PBE NID; NID_pbes2 with cipher and prf.
+    int scheme;
+    int cipher;
+    // The PBKDF2 PRF; NID_id_scrypt for scrypt in place of PBKDF2.
+    int prf;
+};
+
+Protection Pbe(int scheme);
+Protection Pbes2(int cipher, int prf = NID_hmacWithSHA256);
+Protection NotEncrypted();
+
+// The contents and protection of one container.
+struct ContainerSpec
+{
+    Protection key = NotEncrypted();
+    Protection certificates = NotEncrypted();
+    // NID_undef: no MAC. NID_pbmac1: a SHA-256 MAC whose algorithm is then marked as PBMAC1.
+    int macDigest = NID_sha256;
+    bool withKey = true;
+    bool withCertificate = true;
+    // The issuer's certificate as a second certificate.
+    bool withIssuer = false;
+    // A second, unrelated key after the first one, with its own protection.
+    bool withSecondKey = false;
+    Protection secondKey = NotEncrypted();
+    // The part holding the keys comes before the part holding the certificates.
+    bool keyPartFirst = false;
+    // The password exactly as OpenSSL receives it (UTF-8); NULL for none.
+    const char* password = "";
+};
+
+// Keys and certificates made once per process: an issuer, a leaf signed by it and an unrelated
+// second key.
+class Identity
+{
+public:
+    static const Identity& Shared();
+
+    EVP_PKEY* LeafKey() const { return leafKey.get(); }
+    X509* Leaf() const { return leaf.get(); }
+    EVP_PKEY* IssuerKey() const { return issuerKey.get(); }
+    X509* Issuer() const { return issuer.get(); }
+    EVP_PKEY* SecondKey() const { return secondKey.get(); }
+
+private:
+    Identity();
+
+    OpenSslEvpPKeyPointer issuerKey;
+    OpenSslX509Pointer issuer;
+    OpenSslEvpPKeyPointer leafKey;
+    OpenSslX509Pointer leaf;
+    OpenSslEvpPKeyPointer secondKey;
+};
+
+// A DER container built part by part with the OpenSSL API.
+Bytes BuildContainer(const ContainerSpec& spec);
+
+// The same container as PEM text.
+Bytes ToPem(const Bytes& der);
+
+// The password form that OpenSSL versions before 1.1.0 used for text outside ASCII: each UTF-8
+// byte widened on its own, given as the UTF-8 text that yields that BMPString.
+std::string LegacyPasswordForm(const std::string& utf8);
+
+// A folder of its own under the temporary directory, removed with everything in it.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder();
+
+    const boost::filesystem::path& Path() const { return path; }
+
+private:
+    boost::filesystem::path path;
+};
+
+void WriteFile(const boost::filesystem::path& file, const Bytes& bytes);
+Bytes ReadFile(const boost::filesystem::path& file);
+// Writes the identity's leaf key, leaf and issuer certificates as PEM files into the folder.
+void WriteIdentityPem(const boost::filesystem::path& folder);
+// Runs `openssl` with the arguments (no shell) and returns its exit status.
+int RunOpenSsl(const std::vector<std::string>& arguments);
+
+Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes);
+
+} // namespace Pkcs12Fixtures

@@ -1,0 +1,451 @@
+#include "Pkcs12Fixtures.h"
+
+#include "Utility/ErrorCategoryOpenssl.h"
+#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/Security/FipsMode.h"
+#include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Utility/Security/X509CertificateOpenSsl.h"
+#include "Utility/Security/X509KeyOpenSsl.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include <gtest/gtest.h>
+
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+#include <openssl/pkcs7.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Torvex::Utility;
+using namespace Torvex::Utility::Security;
+using namespace Pkcs12Fixtures;
+
+namespace {
+
+const char* const asciiPassword = "Quorvel-test-1";
+const wchar_t* const asciiPasswordWide = L"Quorvel-test-1";
+// "pässwörd-€"
+const char* const nonAsciiPassword = "p\xC3\xA4ssw\xC3\xB6rd-\xE2\x82\xAC";
+const wchar_t* const nonAsciiPasswordWide = L"p\u00E4ssw\u00F6rd-\u20AC";
+
+enum class Outcome
+{
+    Opens,
+    Refused,
+    // An OpenSslCryptographicException without a refusal among its codes.
+    Fails,
+    // No certificate or no key: CryptographicException, generic 2.
+    Incomplete,
+};
+
+struct Expected
+{
+    Outcome outcome;
+    int algorithm;
+    FipsAlgorithmUse use;
+};
+
+Expected Opens()
+{
+    return {Outcome::Opens, 0, FipsAlgorithmUse::Mac};
+}
+
+Expected Refused(int algorithm, FipsAlgorithmUse use)
+{
+    return {Outcome::Refused, algorithm, use};
+}
+
+Expected Fails()
+{
+    return {Outcome::Fails, 0, FipsAlgorithmUse::Mac};
+}
+
+Expected Incomplete()
+{
+    return {Outcome::Incomplete, 0, FipsAlgorithmUse::Mac};
+}
+
+const FipsAlgorithmUse mac = FipsAlgorithmUse::Mac;
+const FipsAlgorithmUse certificates = FipsAlgorithmUse::CertificateBagEncryption;
+const FipsAlgorithmUse keys = FipsAlgorithmUse::KeyBagEncryption;
+
+struct ContainerCase
+{
+    std::string name;
+    std::function<Bytes(const boost::filesystem::path& folder)> make;
+    std::wstring password;
+    Expected outsideFipsMode;
+    Expected inFipsMode;
+    int chainLength;
+    // Whether a wrong password is certain to fail (false without a MAC).
+    bool hasMac;
+};
+
+ContainerSpec Spec(Protection key, Protection certificateBags, int macDigest, const char* password = asciiPassword)
+{
+    ContainerSpec spec;
+    spec.key = key;
+    spec.certificates = certificateBags;
+    spec.macDigest = macDigest;
+    spec.password = password;
+    return spec;
+}
+
+std::function<Bytes(const boost::filesystem::path&)> Api(const ContainerSpec& spec)
+{
+    return [spec](const boost::filesystem::path&) { return BuildContainer(spec); };
+}
+
+template <class Change>
+std::function<Bytes(const boost::filesystem::path&)> Api(ContainerSpec spec, Change change)
+{
+    change(spec);
+    return Api(spec);
+}
+
+// `openssl pkcs12 -export` of the shared identity with the extra arguments.
+std::function<Bytes(const boost::filesystem::path&)> CommandLine(std::vector<std::string> extra,
+                                                                 const std::string& password = asciiPassword)
+{
+    return [extra, password](const boost::filesystem::path& folder) {
+        const boost::filesystem::path passwordFile = folder / "password.txt";
+        WriteFile(passwordFile, Bytes(password.begin(), password.end()));
+        const boost::filesystem::path output = folder / "command-line.p12";
+        std::vector<std::string> arguments{"pkcs12", "-export", "-in", (folder / "cert.pem").string(),
+                                           "-inkey", (folder / "key.pem").string(), "-out", output.string(),
+                                           "-passout", "file:" + passwordFile.string()};
+        for (const std::string& argument : extra)
+        {
+            arguments.push_back(argument == "ISSUER" ? (folder / "issuer.pem").string() : argument);
+        }
+        if (RunOpenSsl(arguments) != 0)
+        {
+            throw std::runtime_error("openssl pkcs12 -export failed");
+        }
+        Bytes bytes = ReadFile(output);
+        boost::filesystem::remove(output);
+        return bytes;
+    };
+}
+
+const Protection tripleDes = Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
+const Protection aes256 = Pbes2(NID_aes_256_cbc);
+
+std::vector<ContainerCase> Cases()
+{
+    const ContainerSpec plain = Spec(tripleDes, tripleDes, NID_sha1);
+    return {
+        {"3DES/SHA-1", Api(plain), asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"AES-256/PBKDF2/SHA-256", Api(Spec(aes256, aes256, NID_sha256)), asciiPasswordWide, Opens(), Opens(), 0,
+         true},
+        {"AES-128 with hmacWithSHA512",
+         Api(Spec(Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512), Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512),
+                  NID_sha512)),
+         asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"RC2-40 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
+         asciiPasswordWide, Opens(), Refused(NID_rc2_40_cbc, certificates), 0, true},
+        {"RC2-128 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And128BitRC2_CBC), NID_sha1)),
+         asciiPasswordWide, Opens(), Refused(NID_rc2_cbc, certificates), 0, true},
+        {"RC4 key bag", Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), tripleDes, NID_sha1)), asciiPasswordWide,
+         Opens(), Refused(NID_rc4, keys), 0, true},
+        {"DES in PBES2", Api(Spec(Pbes2(NID_des_cbc), aes256, NID_sha256)), asciiPasswordWide, Opens(),
+         Refused(NID_des_cbc, keys), 0, true},
+        {"two-key triple DES", Api(Spec(Pbe(NID_pbe_WithSHA1And2_Key_TripleDES_CBC), aes256, NID_sha256)),
+         asciiPasswordWide, Opens(), Refused(NID_des_ede_cbc, keys), 0, true},
+        {"PBES1 with MD5 and DES: the digest first", Api(Spec(Pbe(NID_pbeWithMD5AndDES_CBC), aes256, NID_sha256)),
+         asciiPasswordWide, Opens(), Refused(NID_md5, keys), 0, true},
+        {"PBES2 with DES and an MD5 PRF: the cipher first", Api(Spec(Pbes2(NID_des_cbc, NID_hmacWithMD5), aes256,
+                                                                     NID_sha256)),
+         asciiPasswordWide, Opens(), Refused(NID_des_cbc, keys), 0, true},
+        {"PBES2 with AES and an MD5 PRF", Api(Spec(Pbes2(NID_aes_256_cbc, NID_hmacWithMD5), aes256, NID_sha256)),
+         asciiPasswordWide, Opens(), Refused(NID_md5, keys), 0, true},
+        {"MD5 MAC", Api(Spec(aes256, aes256, NID_md5)), asciiPasswordWide, Opens(), Refused(NID_md5, mac), 0, true},
+        {"MD5 MAC before RC2 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_md5)),
+         asciiPasswordWide, Opens(), Refused(NID_md5, mac), 0, true},
+        {"RC2 certificate part before an RC4 key part",
+         Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
+         asciiPasswordWide, Opens(), Refused(NID_rc2_40_cbc, certificates), 0, true},
+        {"RC4 key part before an RC2 certificate part",
+         Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1),
+             [](ContainerSpec& spec) { spec.keyPartFirst = true; }),
+         asciiPasswordWide, Opens(), Refused(NID_rc4, keys), 0, true},
+        // OpenSSL 3 checks a password against the MAC, so without one only the NULL password opens.
+        {"no MAC", Api(Spec(tripleDes, tripleDes, NID_undef)), asciiPasswordWide, Fails(), Fails(), 0, false},
+        {"no MAC, NULL password", Api(Spec(tripleDes, tripleDes, NID_undef, nullptr)), L"", Opens(), Fails(), 0,
+         false},
+        {"empty password", Api(Spec(tripleDes, aes256, NID_sha1, "")), L"", Opens(), Opens(), 0, true},
+        {"NULL password", Api(Spec(tripleDes, aes256, NID_sha256, nullptr)), L"", Opens(), Opens(), 0, true},
+        {"non-ASCII password", Api(Spec(aes256, aes256, NID_sha256, nonAsciiPassword)), nonAsciiPasswordWide,
+         Opens(), Opens(), 0, true},
+        {"non-ASCII password in the legacy byte-wise form",
+         [](const boost::filesystem::path&) {
+             const std::string legacy = LegacyPasswordForm(nonAsciiPassword);
+             return BuildContainer(Spec(tripleDes, tripleDes, NID_sha1, legacy.c_str()));
+         },
+         nonAsciiPasswordWide, Opens(), Opens(), 0, true},
+        {"certificate only", Api(plain, [](ContainerSpec& spec) { spec.withKey = false; }), asciiPasswordWide,
+         Incomplete(), Incomplete(), 0, true},
+        {"key only", Api(plain, [](ContainerSpec& spec) { spec.withCertificate = false; }), asciiPasswordWide,
+         Incomplete(), Incomplete(), 0, true},
+        {"chain of two", Api(plain, [](ContainerSpec& spec) { spec.withIssuer = true; }), asciiPasswordWide, Opens(),
+         Opens(), 1, true},
+        {"two keys, the second one with RC2",
+         Api(plain,
+             [](ContainerSpec& spec) {
+                 spec.withSecondKey = true;
+                 spec.secondKey = Pbe(NID_pbe_WithSHA1And40BitRC2_CBC);
+             }),
+         asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"PEM instead of DER", [](const boost::filesystem::path&) { return ToPem(BuildContainer(Spec(tripleDes, tripleDes, NID_sha1))); },
+         asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"truncated",
+         [](const boost::filesystem::path&) {
+             Bytes bytes = BuildContainer(Spec(tripleDes, tripleDes, NID_sha1));
+             bytes.resize(bytes.size() / 2);
+             return bytes;
+         },
+         asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"trailing bytes after the structure",
+         [](const boost::filesystem::path&) {
+             Bytes bytes = BuildContainer(Spec(tripleDes, tripleDes, NID_sha1));
+             bytes.insert(bytes.end(), {0x00, 0x01, 0x02, 0x03});
+             return bytes;
+         },
+         asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"SHA-3 MAC", Api(Spec(aes256, aes256, NID_sha3_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"SHA-512/256 MAC", Api(Spec(aes256, aes256, NID_sha512_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"PBMAC1", Api(Spec(aes256, aes256, NID_pbmac1)), asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"scrypt key derivation", Api(Spec(Pbes2(NID_aes_256_cbc, NID_id_scrypt), aes256, NID_sha256)),
+         asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"PRF hmacWithSHA512-256", Api(Spec(Pbes2(NID_aes_256_cbc, NID_hmacWithSHA512_256), aes256, NID_sha256)),
+         asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"ARIA certificate bags", Api(Spec(aes256, Pbes2(NID_aria_128_cbc), NID_sha256)), asciiPasswordWide, Opens(),
+         Fails(), 0, true},
+        {"openssl -legacy defaults (RC2-40 certificates)", CommandLine({"-legacy"}), asciiPasswordWide, Opens(),
+         Refused(NID_rc2_40_cbc, certificates), 0, true},
+        {"openssl -legacy -descert", CommandLine({"-legacy", "-descert"}), asciiPasswordWide, Opens(), Opens(), 0,
+         true},
+        {"openssl defaults (AES-256)", CommandLine({}), asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"openssl with a chain", CommandLine({"-certfile", "ISSUER"}), asciiPasswordWide, Opens(), Opens(), 1, true},
+        {"openssl, non-ASCII password", CommandLine({}, nonAsciiPassword), nonAsciiPasswordWide, Opens(), Opens(), 0,
+         true},
+    };
+}
+
+struct OpenResult
+{
+    Outcome outcome = Outcome::Fails;
+    boost::shared_ptr<IX509CertificateAndPrivateKey> container;
+    std::vector<unsigned long> codes;
+    std::string description;
+};
+
+OpenResult Open(const Bytes& bytes, const std::wstring& password)
+{
+    OpenResult result;
+    X509CertificateFactoryOpenSsl factory;
+    try
+    {
+        result.container = factory.MakeCertificateAndPrivateKeyFromDer(View(bytes), password);
+        result.outcome = Outcome::Opens;
+    }
+    catch (const OpenSslCryptographicException& error)
+    {
+        result.description = error.what();
+        for (std::uint64_t i = 0; i < error.errorCodeCount; ++i)
+        {
+            result.codes.push_back(error.errorCodes[i]);
+        }
+        result.outcome = Outcome::Fails;
+        for (const unsigned long code : result.codes)
+        {
+            if (FipsMode::IsRefusal(code))
+            {
+                result.outcome = Outcome::Refused;
+            }
+        }
+    }
+    catch (const CryptographicException& error)
+    {
+        result.description = error.what();
+        const auto* code = boost::get_error_info<TagErrorCode>(error);
+        if (code != nullptr && *code == boost::system::error_code(ENOENT, boost::system::generic_category()))
+        {
+            result.outcome = Outcome::Incomplete;
+        }
+    }
+    return result;
+}
+
+const char* OutcomeName(Outcome outcome)
+{
+    switch (outcome)
+    {
+    case Outcome::Opens:
+        return "opens";
+    case Outcome::Refused:
+        return "refused";
+    case Outcome::Fails:
+        return "fails";
+    case Outcome::Incomplete:
+        return "incomplete";
+    }
+    return "?";
+}
+
+// Switches FIPS mode on for the scope and off again at its end.
+class ScopedFipsMode
+{
+public:
+    ScopedFipsMode() { enabled = FipsMode::Enable(); }
+    ~ScopedFipsMode() { FipsMode::Disable(); }
+    ScopedFipsMode(const ScopedFipsMode&) = delete;
+    ScopedFipsMode& operator=(const ScopedFipsMode&) = delete;
+
+    bool enabled = false;
+};
+
+class X509CertificateAndPrivateKeyOpenSslTest : public ::testing::Test
+{
+protected:
+    // The containers are made once for the whole suite and kept as files.
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<TemporaryFolder>();
+        WriteIdentityPem(folder->Path());
+        for (ContainerCase& containerCase : Cases())
+        {
+            files.push_back(folder->Path() / (std::to_string(files.size()) + ".p12"));
+            WriteFile(files.back(), containerCase.make(folder->Path()));
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        files.clear();
+        folder.reset();
+    }
+
+    void SetUp() override { FipsMode::Disable(); }
+    void TearDown() override { FipsMode::Disable(); }
+
+    static void CheckOpen(const ContainerCase& containerCase, const Bytes& bytes, const std::wstring& password,
+                          const Expected& expected)
+    {
+        const OpenResult result = Open(bytes, password);
+        EXPECT_EQ(OutcomeName(expected.outcome), std::string(OutcomeName(result.outcome))) << result.description;
+        EXPECT_EQ(0u, ERR_peek_error()) << "errors left in the queue";
+        if (result.outcome == Outcome::Refused && expected.outcome == Outcome::Refused)
+        {
+            std::vector<unsigned long> refusals;
+            for (const unsigned long code : result.codes)
+            {
+                if (FipsMode::IsRefusal(code))
+                {
+                    refusals.push_back(code);
+                }
+            }
+            ASSERT_FALSE(refusals.empty());
+            EXPECT_EQ(OBJ_nid2sn(expected.algorithm), std::string(OBJ_nid2sn(FipsMode::GetRefusedAlgorithm(refusals[0]))));
+            EXPECT_EQ(static_cast<int>(expected.use), FipsMode::GetRefusedUse(refusals[0]));
+            for (const unsigned long code : refusals)
+            {
+                EXPECT_EQ(refusals[0], code) << "one refusal only";
+            }
+        }
+        if (result.outcome == Outcome::Opens && expected.outcome == Outcome::Opens)
+        {
+            const Identity& identity = Identity::Shared();
+            const auto certificate =
+                boost::dynamic_pointer_cast<X509CertificateOpenSsl>(result.container->GetCertificate());
+            ASSERT_TRUE(certificate);
+            const OpenSslX509Pointer copy(certificate->GetX509Copy());
+            EXPECT_EQ(0, X509_cmp(copy.get(), identity.Leaf()));
+            const auto key = boost::dynamic_pointer_cast<X509KeyOpenSsl>(result.container->GetPrivateKey());
+            ASSERT_TRUE(key);
+            const OpenSslEvpPKeyPointer evpKey(key->GetEvpPKey());
+            EXPECT_EQ(1, EVP_PKEY_eq(evpKey.get(), identity.LeafKey()));
+            EXPECT_EQ(containerCase.chainLength > 0, certificate->HasChain());
+            const auto chain = certificate->GetChain();
+            ASSERT_EQ(static_cast<std::size_t>(containerCase.chainLength), chain.size());
+            if (!chain.empty())
+            {
+                const auto issuer = boost::dynamic_pointer_cast<X509CertificateOpenSsl>(chain[0]);
+                ASSERT_TRUE(issuer);
+                const OpenSslX509Pointer issuerCopy(issuer->GetX509Copy());
+                EXPECT_EQ(0, X509_cmp(issuerCopy.get(), identity.Issuer()));
+            }
+        }
+    }
+
+    static std::unique_ptr<TemporaryFolder> folder;
+    static std::vector<boost::filesystem::path> files;
+};
+
+std::unique_ptr<TemporaryFolder> X509CertificateAndPrivateKeyOpenSslTest::folder;
+std::vector<boost::filesystem::path> X509CertificateAndPrivateKeyOpenSslTest::files;
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersOpenAsOpenSslOpensThemOutsideFipsMode)
+{
+    const auto cases = Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        CheckOpen(cases[i], ReadFile(files[i]), cases[i].password, cases[i].outsideFipsMode);
+    }
+}
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersInFipsModeOpenOrFailAsWithTheFipsModule)
+{
+    const ScopedFipsMode fipsMode;
+    ASSERT_TRUE(fipsMode.enabled);
+    const auto cases = Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        CheckOpen(cases[i], ReadFile(files[i]), cases[i].password, cases[i].inFipsMode);
+    }
+}
+
+// A wrong password fails at the MAC, before any bag is decrypted, so only a refused MAC digest
+// still shows as a refusal.
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsWithoutRefusalUnlessTheMacDigestIsRefused)
+{
+    const ScopedFipsMode fipsMode;
+    ASSERT_TRUE(fipsMode.enabled);
+    const auto cases = Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        if (cases[i].inFipsMode.outcome != Outcome::Refused || !cases[i].hasMac)
+        {
+            continue;
+        }
+        SCOPED_TRACE(cases[i].name);
+        const Expected expected = cases[i].inFipsMode.use == mac ? cases[i].inFipsMode : Fails();
+        CheckOpen(cases[i], ReadFile(files[i]), L"wrong password", expected);
+    }
+}
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsOutsideFipsMode)
+{
+    const auto cases = Cases();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        if (cases[i].outsideFipsMode.outcome != Outcome::Opens || !cases[i].hasMac)
+        {
+            continue;
+        }
+        SCOPED_TRACE(cases[i].name);
+        CheckOpen(cases[i], ReadFile(files[i]), L"wrong password", Fails());
+    }
+}
+
+} // namespace
