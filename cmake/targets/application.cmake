@@ -7,6 +7,9 @@ add_library(torvex_application STATIC
   src/Utility/TerminateHandler.cpp
   src/Utility/WindowsCrtErrorHandlerPosix.cpp
   src/Utility/WindowsUnhandledExceptionHandlerPosix.cpp
+  src/Application/ApplicationRunnerBase.cpp
 )
 quorvel_target(torvex_application)
 target_link_libraries(torvex_application PUBLIC torvex_core torvex_framework torvex_logging)
+# Only the version text of the headers is used.
+target_include_directories(torvex_application PRIVATE ${OPENSSL_INCLUDE_DIR})

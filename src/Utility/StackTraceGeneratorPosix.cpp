@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+
 #include <execinfo.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Torvex { namespace Utility {
@@ -88,6 +91,19 @@ int CollectModule(dl_phdr_info* info, std::size_t, void* data) noexcept
         return 1;
     }
     return 0;
+}
+
+// Whether the eight bytes at `address` can be read, without reading them: the kernel copies a
+// signal set from the address before it rejects the invalid request, so EFAULT marks an
+// unreadable address and EINVAL a readable one. Safe inside a signal handler.
+bool IsReadable(std::uintptr_t address)
+{
+    const int savedErrno = errno;
+    const long result = syscall(SYS_rt_sigprocmask, ~0, address & ~std::uintptr_t{7}, static_cast<void*>(nullptr),
+                                sizeof(std::uint64_t));
+    const bool readable = !(result == -1 && errno == EFAULT);
+    errno = savedErrno;
+    return readable;
 }
 
 // The address just after the sigreturn trampoline's frame is the interrupted instruction.
@@ -199,32 +215,76 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(con
         return trace;
     }
     const std::uintptr_t faulting = InstructionPointer(context);
-
-    // The unwinder walks through the kernel's signal frame into the interrupted code; keep what
-    // follows the faulting instruction. When it cannot get there (a jump to a bad address, an
-    // overflowed stack) the trace is the faulting address alone.
-    std::array<void*, MaximumFrames> addresses{};
-    const int count = backtrace(addresses.data(), MaximumFrames);
-    int first = -1;
-    for (int i = 0; i < count; ++i)
-    {
-        if (reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]) == faulting)
-        {
-            first = i;
-            break;
-        }
-    }
-
     bool refreshed = false;
     AddFrame(*trace, reinterpret_cast<const void*>(faulting), refreshed);
-    if (first >= 0)
+
+    // The unwinder walks through the kernel's signal frame into the interrupted code; keep what
+    // follows the faulting instruction. It reads the code at an address without unwind
+    // information, so it must not be started at an address that cannot be read.
+    std::size_t added = 0;
+    if (IsReadable(faulting))
     {
-        for (int i = first + 1; i < count; ++i)
+        std::array<void*, MaximumFrames> addresses{};
+        const int count = backtrace(addresses.data(), MaximumFrames);
+        int first = -1;
+        for (int i = 0; i < count; ++i)
         {
-            AddFrame(*trace, addresses[static_cast<std::size_t>(i)], refreshed);
+            if (reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]) == faulting)
+            {
+                first = i;
+                break;
+            }
+        }
+        if (first >= 0)
+        {
+            for (int i = first + 1; i < count; ++i)
+            {
+                AddFrame(*trace, addresses[static_cast<std::size_t>(i)], refreshed);
+                ++added;
+            }
         }
     }
+    if (added == 0)
+    {
+        WalkFramePointers(*trace, context, refreshed);
+    }
     return trace;
+}
+
+void StackTraceGeneratorPosix::WalkFramePointers(StackTracePosix& trace, const ucontext_t* context,
+                                                 bool& refreshed) const
+{
+    // A call through a bad pointer faults before the callee saves anything: its return address is
+    // at the stack pointer, and the caller's frame pointer leads on from there. Our code keeps
+    // frame pointers; every word is checked before it is read, so a chain that runs into other
+    // code ends instead of faulting.
+    const auto stackPointer = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+    std::uintptr_t framePointer = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RBP]);
+    std::size_t frames = 1;
+    if (IsReadable(stackPointer) && stackPointer % sizeof(std::uintptr_t) == 0)
+    {
+        const std::uintptr_t returnAddress = *reinterpret_cast<const std::uintptr_t*>(stackPointer);
+        if (returnAddress != 0)
+        {
+            AddFrame(trace, reinterpret_cast<const void*>(returnAddress), refreshed);
+            ++frames;
+        }
+    }
+    std::uintptr_t previous = stackPointer;
+    while (frames < MaximumFrames && framePointer > previous && framePointer % sizeof(std::uintptr_t) == 0
+           && IsReadable(framePointer) && IsReadable(framePointer + sizeof(std::uintptr_t)))
+    {
+        const auto* frame = reinterpret_cast<const std::uintptr_t*>(framePointer);
+        const std::uintptr_t returnAddress = frame[1];
+        if (returnAddress == 0)
+        {
+            break;
+        }
+        AddFrame(trace, reinterpret_cast<const void*>(returnAddress), refreshed);
+        ++frames;
+        previous = framePointer;
+        framePointer = frame[0];
+    }
 }
 
 }} // namespace Torvex::Utility

@@ -43,6 +43,8 @@ private:
     };
 
     void AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const;
+    // The frames of a context that the unwinder cannot leave, from its stack and frame pointers.
+    void WalkFramePointers(StackTracePosix& trace, const ucontext_t* context, bool& refreshed) const;
     const ModuleRange* FindModule(std::uintptr_t address) const;
 
     std::wstring executableName_;

@@ -1,0 +1,19 @@
+# A program built on the application runner, run by the tests as a child process.
+add_executable(torvex_runner_child tests/Application/RunnerChildProgram.cpp)
+quorvel_target(torvex_runner_child)
+target_link_libraries(torvex_runner_child PRIVATE torvex_application)
+
+quorvel_test(test_application
+  SOURCES
+    tests/Application/ChildRun.cpp
+    tests/Application/LogFolderEnvironment.cpp
+    tests/Application/ApplicationRunnerTest.cpp
+    tests/Utility/AssertionTest.cpp
+    tests/Utility/CrashHandlerInstallTest.cpp
+    tests/Utility/CrashHandlerTest.cpp
+    tests/Utility/WindowsUnhandledExceptionHandlerTest.cpp
+  LIBRARIES torvex_application
+  LABELS application)
+target_include_directories(test_application PRIVATE ${OPENSSL_INCLUDE_DIR})
+target_compile_definitions(test_application PRIVATE TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+add_dependencies(test_application torvex_runner_child)

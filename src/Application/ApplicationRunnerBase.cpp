@@ -1,0 +1,185 @@
+#include "Application/ApplicationRunnerBase.h"
+
+#include "Application/VersionInformation.h"
+#include "Utility/ApplicationInfo.h"
+#include "Utility/AssertionFailed.h"
+#include "Utility/LoggedAssertHandler.h"
+#include "Utility/Logger.h"
+#include "Utility/NewHandler.h"
+#include "Utility/StartupActionRegistry.h"
+#include "Utility/StringConversion.h"
+#include "Utility/TerminateHandler.h"
+#include "Utility/WindowsCrtErrorHandler.h"
+#include "Utility/WindowsUnhandledExceptionHandler.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+
+#include <openssl/opensslv.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace Torvex { namespace Application {
+
+using Utility::LogLevel;
+using Utility::Logger;
+
+namespace {
+
+const std::string& NamespaceText()
+{
+    static const std::string text = Utility::FormatNamespace("ApplicationRunnerBase");
+    return text;
+}
+
+bool EqualsIgnoringCase(const std::string& text, const char* option)
+{
+    return boost::algorithm::iequals(text, option, std::locale::classic());
+}
+
+void RunActions(const Utility::StartupActionRegistry::ActionList& actions, const IApplication& application)
+{
+    for (const auto& action : actions)
+    {
+        action(application.GetName());
+    }
+}
+
+// The end of a fatal exception: the report must not keep the process from ending.
+template <class LogCall>
+[[noreturn]] void EndFatally(LogCall&& logCall)
+{
+    try
+    {
+        Logger& logger = Logger::Instance();
+        if (logger.IsEnabled(LogLevel::Fatal))
+        {
+            logCall(logger);
+        }
+    }
+    catch (...)
+    {
+    }
+    std::abort();
+}
+
+} // namespace
+
+ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
+    : showVersion_(false)
+{
+    // The narrow arguments are in the locale's encoding.
+    std::setlocale(LC_CTYPE, "");
+    InstallHandlers();
+    SortArguments(argc, argv);
+}
+
+ApplicationRunnerBase::~ApplicationRunnerBase() = default;
+
+void ApplicationRunnerBase::InstallHandlers()
+{
+    // The terminate handler comes first: creating it brings the logger, and with it logging,
+    // to life.
+    Utility::ThreadLocalSingleton<Utility::TerminateHandler, Utility::CreationPolicyNew<Utility::TerminateHandler>>::Instance();
+    Utility::NewHandler::Instance();
+    Utility::SetAssertionHandler(&Utility::LoggedAssertHandler);
+    Utility::WindowsCrtErrorHandler::Instance();
+    Utility::WindowsUnhandledExceptionHandler::Instance();
+    // The C library's abort writes no message and there are no system error boxes: nothing to
+    // switch off here.
+}
+
+void ApplicationRunnerBase::SortArguments(int argc, char** argv)
+{
+    for (int index = 1; index < argc; ++index)
+    {
+        const std::string argument = argv[index] == nullptr ? std::string() : std::string(argv[index]);
+        if (!argument.empty() && (argument[0] == '-' || argument[0] == '/'))
+        {
+            // Only the runner's own option names are options here; anything else after "/" may
+            // be an absolute path and goes to the application unchanged.
+            const std::string option = argument.substr(1);
+            if (EqualsIgnoringCase(option, "version"))
+            {
+                showVersion_ = true;
+                continue;
+            }
+            if (EqualsIgnoringCase(option, "new_folder_structure") || EqualsIgnoringCase(option, "-new_folder_structure"))
+            {
+                Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
+                continue;
+            }
+        }
+        arguments_.push_back(Utility::NarrowToWide(argument));
+    }
+}
+
+int ApplicationRunnerBase::Run()
+{
+    try
+    {
+        return RunApplication();
+    }
+    catch (const std::exception& error)
+    {
+        EndFatally([&error](Logger& logger) {
+            logger.Log(LogLevel::Fatal, NamespaceText(), error, "Fatal exception encountered");
+        });
+    }
+    catch (...)
+    {
+        EndFatally([](Logger& logger) { logger.Log(LogLevel::Fatal, NamespaceText(), "Fatal exception encountered"); });
+    }
+}
+
+int ApplicationRunnerBase::RunApplication()
+{
+    if (showVersion_)
+    {
+        std::cout << VersionInformation::Instance().ToString() << std::endl;
+        std::cout << "OpenSSL version is: " << OPENSSL_VERSION_TEXT << std::endl;
+        return 0;
+    }
+
+    Logger& logger = Logger::Instance();
+    if (logger.IsEnabled(LogLevel::Info))
+    {
+        const VersionInformation& version = VersionInformation::Instance();
+        std::wostringstream banner;
+        banner << L"\n\nApplication: " << Utility::ApplicationInfo::Instance().GetExecutableName() << L" Version: "
+               << version.GetMajor() << L'.' << version.GetMinor() << L'.' << version.GetBuild() << L'.'
+               << version.GetRevision();
+        logger.Log(LogLevel::Info, NamespaceText(), banner.str());
+    }
+    if (logger.IsEnabled(LogLevel::Info))
+    {
+        logger.Log(LogLevel::Info, NamespaceText(), std::string("OpenSSL version is: ") + OPENSSL_VERSION_TEXT);
+    }
+
+    boost::shared_ptr<IApplication> application = CreateApplication();
+    Utility::StartupActionRegistry& actions = Utility::StartupActionRegistry::Instance();
+    RunActions(actions.GetStartupActions(), *application);
+
+    int exitCode = 0;
+    const ParseArgumentsResult parsed = application->ParseArguments(arguments_);
+    if (parsed.stop)
+    {
+        exitCode = parsed.exitCode;
+        if (logger.IsEnabled(LogLevel::Fatal))
+        {
+            logger.Log(LogLevel::Fatal, NamespaceText(), "Failed to start, exit code " + std::to_string(exitCode));
+        }
+    }
+    else
+    {
+        exitCode = application->Run();
+    }
+
+    RunActions(actions.GetShutdownActions(), *application);
+    application.reset();
+    return exitCode;
+}
+
+}} // namespace Torvex::Application

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Application/IApplication.h"
+
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Application {
+
+// The fixed life of a program around its application: installs the crash and error handlers
+// (which starts logging), takes the framework's own options out of the arguments, answers the
+// version option, logs the banner, runs the startup actions, lets the application parse its
+// arguments and run, runs the shutdown actions and returns the exit code. An exception that
+// escapes any of this is logged as fatal and ends the process with abort().
+class ApplicationRunnerBase : private boost::noncopyable
+{
+public:
+    ApplicationRunnerBase(int argc, char** argv);
+    virtual ~ApplicationRunnerBase();
+
+    // The whole life of the application; the result is the process exit code.
+    int Run();
+
+    // The arguments left for the application, in order: the runner takes "version" and
+    // "new_folder_structure" (also "-new_folder_structure") after "-" or "/", in any letter case.
+    const std::vector<std::wstring>& GetArguments() const { return arguments_; }
+    bool GetShowVersion() const { return showVersion_; }
+
+protected:
+    virtual boost::shared_ptr<IApplication> CreateApplication() = 0;
+
+private:
+    static void InstallHandlers();
+    void SortArguments(int argc, char** argv);
+    int RunApplication();
+
+    std::vector<std::wstring> arguments_;
+    bool showVersion_;
+};
+
+}} // namespace Torvex::Application

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Testing {
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const boost::filesystem::path& Path() const { return path_; }
+
+private:
+    boost::filesystem::path path_;
+};
+
+struct ProcessResult
+{
+    int status = 0;  // as waitpid reports it
+    std::string output;
+    std::string errors;
+};
+
+struct ProcessOptions
+{
+    std::vector<std::string> environment;  // "NAME=value" entries replacing the inherited ones
+    rlim_t addressSpaceLimit = RLIM_INFINITY;
+};
+
+// Runs `program` with `arguments` to its end; standard output and error go through files in
+// `folder`.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const boost::filesystem::path& folder, const ProcessOptions& options = {});
+
+// One entry of a log file: the level letter and the text after the prefix (several lines when
+// the entry has line feeds).
+struct LogEntry
+{
+    char level = '?';
+    std::string text;
+};
+
+// The entries of every log file in `folder`, files in name order. Lines before the first
+// prefixed line are returned as an entry of level '?'.
+std::vector<LogEntry> ReadLogEntries(const boost::filesystem::path& folder);
+
+// The frames of a stack trace text: one "module: OFFSET" or "<unknown>:ADDRESS" line each.
+struct TraceFrame
+{
+    std::string module;  // empty for "<unknown>"
+    unsigned long long offset = 0;
+};
+// Parses the frame lines of `trace` from its start; returns false when a line is not a frame.
+bool ParseFrames(const std::string& trace, std::vector<TraceFrame>& frames);
+
+// The function names addr2line gives for the offsets in `module` (the offset and the byte before
+// it, so that return addresses at a function's end count for the calling function).
+std::vector<std::string> FunctionsAt(const std::string& module, const std::vector<TraceFrame>& frames,
+                                     const std::string& moduleName, const boost::filesystem::path& folder);
+
+}} // namespace Torvex::Testing
