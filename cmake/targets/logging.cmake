@@ -16,3 +16,12 @@ add_library(torvex_logging STATIC
 )
 quorvel_target(torvex_logging)
 target_link_libraries(torvex_logging PUBLIC torvex_core torvex_framework torvex_archive)
+
+if(QUORVEL_BENCHMARKS)
+  # Logger throughput against spdlog with the same per-entry flush; prefix and masking costs.
+  find_package(benchmark REQUIRED)
+  find_package(spdlog REQUIRED)
+  add_executable(bench_logging bench/logging/LoggerBenchmark.cpp)
+  quorvel_target(bench_logging)
+  target_link_libraries(bench_logging PRIVATE torvex_logging benchmark::benchmark spdlog::spdlog)
+endif()
