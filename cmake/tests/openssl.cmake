@@ -1,5 +1,7 @@
 quorvel_test(test_openssl
   SOURCES
+    tests/Utility/OpenSslErrorTest.cpp
+    tests/Utility/Security/FipsModeTest.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl

@@ -1,0 +1,215 @@
+#include "Utility/ErrorCategoryOpenssl.h"
+#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/OpenSslError.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <gtest/gtest.h>
+
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Torvex::Utility;
+
+namespace {
+
+// Log files go to a folder of this test program, removed at exit after the logger has closed
+// its file (the logger is created later, so it is destroyed earlier).
+class LogFolder
+{
+public:
+    LogFolder()
+        : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvel-openssl-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(path);
+        setenv("XDG_DATA_HOME", path.string().c_str(), 1);
+    }
+
+    ~LogFolder()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(path, ignored);
+    }
+
+    // Everything logged so far, from every log file below the folder.
+    std::string ReadLogs() const
+    {
+        std::string text;
+        for (const auto& entry : boost::filesystem::recursive_directory_iterator(path))
+        {
+            if (entry.path().extension() == ".log")
+            {
+                std::ifstream stream(entry.path().string(), std::ios::binary);
+                std::ostringstream contents;
+                contents << stream.rdbuf();
+                text += contents.str();
+            }
+        }
+        return text;
+    }
+
+private:
+    boost::filesystem::path path;
+};
+
+const LogFolder logFolder;
+
+std::string Render(unsigned long code)
+{
+    char buffer[512] = {};
+    ERR_error_string_n(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Queues `count` distinct errors; their codes in queue order (oldest first).
+std::vector<unsigned long> QueueErrors(int count)
+{
+    std::vector<unsigned long> codes;
+    for (int reason = 1; reason <= count; ++reason)
+    {
+        ERR_raise(ERR_LIB_PKCS12, 100 + reason);
+        codes.push_back(ERR_PACK(ERR_LIB_PKCS12, 0, 100 + reason));
+    }
+    return codes;
+}
+
+OpenSslCryptographicException CatchThrown()
+{
+    try
+    {
+        ThrowOpenSslError(TORVEX_THROW_LOCATION);
+    }
+    catch (const OpenSslCryptographicException& error)
+    {
+        return error;
+    }
+    throw std::logic_error("ThrowOpenSslError returned");
+}
+
+std::vector<unsigned long> StoredCodes(const OpenSslCryptographicException& error)
+{
+    return std::vector<unsigned long>(error.errorCodes.begin(),
+                                      error.errorCodes.begin() + static_cast<std::ptrdiff_t>(error.errorCodeCount));
+}
+
+class OpenSslErrorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ERR_clear_error(); }
+    void TearDown() override { ERR_clear_error(); }
+};
+
+TEST_F(OpenSslErrorTest, OneQueuedErrorIsStoredFirstAndLastAndLoggedTwice)
+{
+    const std::vector<unsigned long> queued = QueueErrors(1);
+    const OpenSslCryptographicException error = CatchThrown();
+
+    EXPECT_EQ((std::vector<unsigned long>{queued[0], queued[0]}), StoredCodes(error));
+    const auto* code = boost::get_error_info<TagErrorCode>(error);
+    ASSERT_NE(nullptr, code);
+    EXPECT_EQ(static_cast<int>(queued[0]), code->value());
+    EXPECT_STREQ("openssl", code->category().name());
+    EXPECT_EQ(0u, ERR_peek_error());
+    EXPECT_NE(std::string::npos, logFolder.ReadLogs().find("] " + Render(queued[0]) + Render(queued[0]) + "\n"));
+}
+
+TEST_F(OpenSslErrorTest, EmptyQueueGivesTheSingleCodeZero)
+{
+    const OpenSslCryptographicException error = CatchThrown();
+
+    EXPECT_EQ(std::vector<unsigned long>{0}, StoredCodes(error));
+    const auto* code = boost::get_error_info<TagErrorCode>(error);
+    ASSERT_NE(nullptr, code);
+    EXPECT_EQ(0, code->value());
+}
+
+// OpenSSL's error queue is a ring of ERR_NUM_ERRORS slots with one kept free: it holds the 15
+// newest of the twenty.
+TEST_F(OpenSslErrorTest, TwentyErrorsKeepTheNewestThenTheFifteenOldestQueuedAndLogAll)
+{
+    const std::vector<unsigned long> raised = QueueErrors(20);
+    const std::vector<unsigned long> queued(raised.end() - (ERR_NUM_ERRORS - 1), raised.end());
+    const OpenSslCryptographicException error = CatchThrown();
+
+    std::vector<unsigned long> expected{queued.back()};
+    expected.insert(expected.end(), queued.begin(), queued.begin() + 15);
+    EXPECT_EQ(expected, StoredCodes(error));
+    EXPECT_EQ(0u, ERR_peek_error());
+
+    // Every rendering is logged.
+    std::string all = Render(queued.back());
+    for (const unsigned long code : queued)
+    {
+        all += Render(code);
+    }
+    EXPECT_NE(std::string::npos, logFolder.ReadLogs().find("] " + all + "\n"));
+}
+
+TEST_F(OpenSslErrorTest, CopyKeepsCountAndAllCodes)
+{
+    QueueErrors(3);
+    const OpenSslCryptographicException error = CatchThrown();
+    const OpenSslCryptographicException copy(error);
+    EXPECT_EQ(error.errorCodeCount, copy.errorCodeCount);
+    EXPECT_EQ(error.errorCodes, copy.errorCodes);
+}
+
+TEST_F(OpenSslErrorTest, LastErrorLeavesTheQueueAndCarriesTheNewestCode)
+{
+    const std::vector<unsigned long> queued = QueueErrors(3);
+    try
+    {
+        ThrowLastOpenSslError(TORVEX_THROW_LOCATION);
+        FAIL() << "no exception";
+    }
+    catch (const OpenSslCryptographicException&)
+    {
+        FAIL() << "the drained kind was thrown";
+    }
+    catch (const CryptographicException& error)
+    {
+        const auto* code = boost::get_error_info<TagErrorCode>(error);
+        ASSERT_NE(nullptr, code);
+        EXPECT_EQ(static_cast<int>(queued.back()), code->value());
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(Render(queued.back()) + " (openssl:"));
+    }
+    EXPECT_EQ(queued.front(), ERR_peek_error());
+    EXPECT_EQ(queued.back(), ERR_peek_last_error());
+}
+
+TEST(ErrorCategoryOpensslTest, NameMessageAndCondition)
+{
+    const ErrorCategoryOpenssl& category = ErrorCategoryOpenssl::Instance();
+    EXPECT_STREQ("openssl", category.name());
+
+    struct Case
+    {
+        unsigned long code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {ERR_PACK(ERR_LIB_PKCS12, 0, PKCS12_R_MAC_VERIFY_FAILURE), "error:11800071:PKCS12 routines::mac verify failure"},
+        // The system flag makes the value negative as an int.
+        {ERR_SYSTEM_FLAG | ENOENT, "error:80000002:system library::No such file or directory"},
+        {0, "error:00000000:lib(0)::reason(0)"},
+    };
+    for (const Case& c : cases)
+    {
+        const int value = static_cast<int>(static_cast<std::uint32_t>(c.code));
+        EXPECT_EQ(c.text, category.message(value));
+        EXPECT_EQ(boost::system::error_condition(boost::system::errc::invalid_argument),
+                  category.default_error_condition(value));
+        EXPECT_TRUE(boost::system::error_code(value, category) == boost::system::errc::invalid_argument);
+    }
+}
+
+} // namespace
