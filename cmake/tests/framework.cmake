@@ -16,4 +16,11 @@ quorvel_target(framework_application_info_probe)
 target_link_libraries(framework_application_info_probe PRIVATE torvex_framework)
 add_dependencies(test_framework framework_application_info_probe)
 target_compile_definitions(test_framework PRIVATE
-  FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
+  FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>"
+  FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+
+quorvel_test(test_framework_threads
+  SOURCES
+    tests/Utility/ConfigurationManagerThreadTest.cpp
+  LIBRARIES torvex_framework
+  LABELS framework threads)

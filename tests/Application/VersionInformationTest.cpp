@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,9 +10,7 @@ using Torvex::Application::VersionInformation;
 
 TEST(VersionInformationTest, NumbersComeFromTheProjectVersionFile)
 {
-    const char* sourceDirectory = std::getenv("QUORVEL_SOURCE_DIR");
-    ASSERT_NE(nullptr, sourceDirectory);
-    std::ifstream file(std::string(sourceDirectory) + "/VERSION");
+    std::ifstream file(FRAMEWORK_VERSION_FILE);
     std::string version;
     ASSERT_TRUE(std::getline(file, version));
 
