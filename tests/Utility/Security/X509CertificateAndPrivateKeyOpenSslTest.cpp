@@ -4,6 +4,7 @@
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 #include "Utility/Security/X509CertificateOpenSsl.h"
@@ -445,6 +446,221 @@ TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsOutsideFipsMod
         }
         SCOPED_TRACE(cases[i].name);
         CheckOpen(cases[i], ReadFile(files[i]), L"wrong password", Fails());
+    }
+}
+
+// What a written container holds, part by part: "data" or "encrypted <scheme>" for each part,
+// then "key", "shrouded key <scheme>" or "certificate" for each bag of an unencrypted part.
+std::vector<std::string> Describe(const Bytes& der, const char* password)
+{
+    const unsigned char* cursor = der.data();
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),
+                                                         PKCS12_free);
+    std::vector<std::string> parts;
+    if (container == nullptr)
+    {
+        return parts;
+    }
+    STACK_OF(PKCS7)* safes = PKCS12_unpack_authsafes(container.get());
+    for (int i = 0; i < sk_PKCS7_num(safes); ++i)
+    {
+        PKCS7* part = sk_PKCS7_value(safes, i);
+        STACK_OF(PKCS12_SAFEBAG)* bags = nullptr;
+        if (OBJ_obj2nid(part->type) == NID_pkcs7_encrypted)
+        {
+            parts.push_back(std::string("encrypted ") +
+                            OBJ_nid2sn(OBJ_obj2nid(part->d.encrypted->enc_data->algorithm->algorithm)));
+            bags = PKCS12_unpack_p7encdata(part, password, -1);
+        }
+        else
+        {
+            parts.push_back("data");
+            bags = PKCS12_unpack_p7data(part);
+        }
+        for (int j = 0; j < sk_PKCS12_SAFEBAG_num(bags); ++j)
+        {
+            const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, j);
+            switch (PKCS12_SAFEBAG_get_nid(bag))
+            {
+            case NID_keyBag:
+                parts.push_back("key");
+                break;
+            case NID_pkcs8ShroudedKeyBag:
+            {
+                const X509_ALGOR* algorithm = nullptr;
+                X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
+                parts.push_back(std::string("shrouded key ") + OBJ_nid2sn(OBJ_obj2nid(algorithm->algorithm)));
+                break;
+            }
+            case NID_certBag:
+                parts.push_back("certificate");
+                break;
+            default:
+                parts.push_back("other");
+                break;
+            }
+        }
+        sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    }
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    ERR_clear_error();
+    return parts;
+}
+
+Bytes ToBytes(const SimpleBuffer& buffer)
+{
+    return Bytes(buffer.Data(), buffer.Data() + buffer.Size());
+}
+
+boost::shared_ptr<X509CertificateAndPrivateKeyOpenSsl> OpenChainContainer()
+{
+    ContainerSpec spec = Spec(tripleDes, tripleDes, NID_sha1);
+    spec.withIssuer = true;
+    const Bytes der = BuildContainer(spec);
+    return X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(View(der), asciiPasswordWide);
+}
+
+const std::string tripleDesName = OBJ_nid2sn(NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
+const std::string pbes2Name = OBJ_nid2sn(NID_pbes2);
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WritersProtectAsAskedAndLeaveOutTheChain)
+{
+    const auto original = OpenChainContainer();
+    ASSERT_TRUE(boost::dynamic_pointer_cast<X509CertificateOpenSsl>(original->GetCertificate())->HasChain());
+    const std::string nonAsciiUtf8 = nonAsciiPassword;
+
+    struct WriterCase
+    {
+        std::string name;
+        std::function<SimpleBuffer()> write;
+        std::wstring password;
+        const char* utf8Password;
+        std::vector<std::string> parts;
+    };
+    const std::vector<WriterCase> cases = {
+        {"library defaults", [&] { return original->GetAsPkcs12Der(asciiPasswordWide); }, asciiPasswordWide,
+         asciiPassword, {"encrypted " + pbes2Name, "data", "shrouded key " + pbes2Name}},
+        {"empty password: nothing encrypted", [&] { return original->GetAsPkcs12Der(L""); }, L"", nullptr,
+         {"data", "certificate", "data", "key"}},
+        {"triple DES", [&] { return original->GetAsPkcs12DerTripleDes(asciiPasswordWide); }, asciiPasswordWide,
+         asciiPassword, {"encrypted " + tripleDesName, "data", "shrouded key " + tripleDesName}},
+        {"triple DES, empty password", [&] { return original->GetAsPkcs12DerTripleDes(L""); }, L"", nullptr,
+         {"data", "certificate", "data", "key"}},
+        {"non-ASCII password", [&] { return original->GetAsPkcs12Der(nonAsciiPasswordWide); }, nonAsciiPasswordWide,
+         nonAsciiUtf8.c_str(), {"encrypted " + pbes2Name, "data", "shrouded key " + pbes2Name}},
+    };
+    for (const WriterCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Bytes written = ToBytes(c.write());
+        std::vector<std::string> expectedParts = c.parts;
+        // An encrypted part's bags are listed after it.
+        if (expectedParts.size() == 3)
+        {
+            expectedParts.insert(expectedParts.begin() + 1, "certificate");
+        }
+        EXPECT_EQ(expectedParts, Describe(written, c.utf8Password));
+
+        const auto reopened = X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(View(written), c.password);
+        const auto certificate = boost::dynamic_pointer_cast<X509CertificateOpenSsl>(reopened->GetCertificate());
+        EXPECT_FALSE(certificate->HasChain());
+        const OpenSslX509Pointer copy(certificate->GetX509Copy());
+        EXPECT_EQ(0, X509_cmp(copy.get(), Identity::Shared().Leaf()));
+        const OpenSslEvpPKeyPointer key(
+            boost::dynamic_pointer_cast<X509KeyOpenSsl>(reopened->GetPrivateKey())->GetEvpPKey());
+        EXPECT_EQ(1, EVP_PKEY_eq(key.get(), Identity::Shared().LeafKey()));
+
+        const ScopedFipsMode fipsMode;
+        ASSERT_TRUE(fipsMode.enabled);
+        EXPECT_EQ(Outcome::Opens, Open(written, c.password).outcome);
+    }
+}
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WritingWithARefusedAlgorithmIsRefusedInFipsModeOnly)
+{
+    const auto original = OpenChainContainer();
+    const Bytes written = ToBytes(original->CreateDer(asciiPasswordWide, NID_pbe_WithSHA1And3_Key_TripleDES_CBC,
+                                                      NID_pbe_WithSHA1And40BitRC2_CBC));
+    EXPECT_EQ((std::vector<std::string>{"encrypted " + std::string(OBJ_nid2sn(NID_pbe_WithSHA1And40BitRC2_CBC)),
+                                        "certificate", "data", "shrouded key " + tripleDesName}),
+              Describe(written, asciiPassword));
+
+    const ScopedFipsMode fipsMode;
+    ASSERT_TRUE(fipsMode.enabled);
+    EXPECT_EQ(Outcome::Refused, Open(written, asciiPasswordWide).outcome);
+    try
+    {
+        original->CreateDer(asciiPasswordWide, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC);
+        FAIL() << "written in FIPS mode";
+    }
+    catch (const OpenSslCryptographicException& error)
+    {
+        ASSERT_GE(error.errorCodeCount, 1u);
+        EXPECT_EQ(NID_rc2_40_cbc, FipsMode::GetRefusedAlgorithm(error.errorCodes[0]));
+        EXPECT_EQ(static_cast<int>(FipsAlgorithmUse::CertificateBagEncryption),
+                  FipsMode::GetRefusedUse(error.errorCodes[0]));
+    }
+}
+
+// An error left behind by an earlier, unrelated operation must not turn a wrong password into a
+// refusal.
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, EarlierQueuedErrorsAreNotReported)
+{
+    const Bytes der = BuildContainer(Spec(aes256, aes256, NID_sha256));
+    const ScopedFipsMode fipsMode;
+    ASSERT_TRUE(fipsMode.enabled);
+    FipsMode::QueueRefusal(NID_md5, FipsAlgorithmUse::SignatureDigest);
+    const OpenResult result = Open(der, L"wrong password");
+    EXPECT_EQ(Outcome::Fails, result.outcome) << result.description;
+}
+
+TEST_F(X509CertificateAndPrivateKeyOpenSslTest, InputTooLargeForTheLibraryIsRejectedBeforeReading)
+{
+    const std::uint8_t byte = 0x30;
+    try
+    {
+        X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor{&byte, std::uint64_t{1} << 31},
+                                                         asciiPasswordWide);
+        FAIL() << "no exception";
+    }
+    catch (const CryptographicException& error)
+    {
+        const auto* code = boost::get_error_info<TagErrorCode>(error);
+        ASSERT_NE(nullptr, code);
+        EXPECT_EQ(boost::system::error_code(EINVAL, boost::system::generic_category()), *code);
+    }
+}
+
+TEST(Pkcs12PasswordTest, FormsHandedToOpenSsl)
+{
+    struct Case
+    {
+        std::wstring password;
+        const char* standard;
+        bool hasLegacy;
+    };
+    const Case cases[] = {
+        {L"", nullptr, false},
+        {L"abc def", "abc def", false},
+        {nonAsciiPasswordWide, nonAsciiPassword, true},
+        {L"\u00FF", "\xC3\xBF", true},
+    };
+    for (const Case& c : cases)
+    {
+        const Pkcs12Password forms(c.password);
+        SCOPED_TRACE(c.standard == nullptr ? "empty" : c.standard);
+        EXPECT_EQ(c.standard == nullptr, forms.IsEmpty());
+        EXPECT_EQ(c.standard == nullptr ? std::string("(null)") : std::string(c.standard),
+                  forms.Standard() == nullptr ? std::string("(null)") : std::string(forms.Standard()));
+        if (c.hasLegacy)
+        {
+            ASSERT_NE(nullptr, forms.Legacy());
+            EXPECT_EQ(LegacyPasswordForm(c.standard), forms.Legacy());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, forms.Legacy());
+        }
     }
 }
 
