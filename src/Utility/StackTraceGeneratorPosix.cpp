@@ -16,7 +16,7 @@
 
 #include <cerrno>
 
-#include <execinfo.h>
+#include <unwind.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -106,6 +106,48 @@ bool IsReadable(std::uintptr_t address)
     return readable;
 }
 
+struct Capture
+{
+    void** addresses;
+    int capacity;
+    int skip;  // frames to leave out, innermost first
+    int count;
+};
+
+_Unwind_Reason_Code CollectAddress(_Unwind_Context* context, void* data)
+{
+    auto* capture = static_cast<Capture*>(data);
+    if (capture->skip > 0)
+    {
+        --capture->skip;
+        return _URC_NO_REASON;
+    }
+    if (capture->count >= capture->capacity)
+    {
+        return _URC_END_OF_STACK;
+    }
+    const _Unwind_Ptr address = _Unwind_GetIP(context);
+    if (address == 0)
+    {
+        return _URC_END_OF_STACK;
+    }
+    capture->addresses[capture->count++] = reinterpret_cast<void*>(address);
+    return _URC_NO_REASON;
+}
+
+// Return addresses of the calling thread, starting `skip` frames above the caller of this
+// function. The unwinder is called directly: backtrace(3) gains an extra frame when a sanitizer
+// intercepts it, which would shift every capture by one.
+__attribute__((noinline)) int CaptureAddresses(void** addresses, int capacity, int skip)
+{
+    // One more to skip: the unwinder reports this function's own frame first.
+    Capture capture{addresses, capacity, skip + 1, 0};
+    _Unwind_Backtrace(&CollectAddress, &capture);
+    // Keeps the call above from becoming a jump, which would drop this frame.
+    __asm__ __volatile__("" ::: "memory");
+    return capture.count;
+}
+
 // The address just after the sigreturn trampoline's frame is the interrupted instruction.
 std::uintptr_t InstructionPointer(const ucontext_t* context)
 {
@@ -122,9 +164,9 @@ StackTraceGenerator* StackTraceGeneratorCreator::Create()
 StackTraceGeneratorPosix::StackTraceGeneratorPosix()
     : executableName_(Utf8ToWide(ExecutableFileName()))
 {
-    // The first backtrace() loads the unwinder; do it now rather than inside a signal handler.
+    // The first unwind sets up the unwinder's tables; do it now rather than inside a signal handler.
     std::array<void*, 2> warmUp{};
-    backtrace(warmUp.data(), static_cast<int>(warmUp.size()));
+    CaptureAddresses(warmUp.data(), static_cast<int>(warmUp.size()), 0);
     GetModuleAddressRanges();
 }
 
@@ -197,10 +239,10 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::Generate()
 {
     auto trace = boost::make_shared<StackTracePosix>();
     std::array<void*, MaximumFrames> addresses{};
-    const int count = backtrace(addresses.data(), MaximumFrames);
-    bool refreshed = false;
     // Skip our own frame: the first frame is the caller of Generate.
-    for (int i = 1; i < count; ++i)
+    const int count = CaptureAddresses(addresses.data(), MaximumFrames - 1, 1);
+    bool refreshed = false;
+    for (int i = 0; i < count; ++i)
     {
         AddFrame(*trace, addresses[static_cast<std::size_t>(i)], refreshed);
     }
@@ -225,7 +267,7 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(con
     if (IsReadable(faulting))
     {
         std::array<void*, MaximumFrames> addresses{};
-        const int count = backtrace(addresses.data(), MaximumFrames);
+        const int count = CaptureAddresses(addresses.data(), MaximumFrames, 0);
         int first = -1;
         for (int i = 0; i < count; ++i)
         {
