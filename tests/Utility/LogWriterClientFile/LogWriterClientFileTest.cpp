@@ -12,7 +12,12 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -452,6 +457,41 @@ TEST_F(LogWriterClientFileTest, FailedCreationIsReportedAndRetriedAtTheNextEntry
     boost::filesystem::create_directories(folder.Path());
     writer->Write("kept");
     EXPECT_EQ("kept\n", folder.Read(Name(Start)));
+}
+
+// A write the file system refuses: a child process with a file size limit of 8 bytes.
+TEST_F(LogWriterClientFileTest, FailedWriteIsReportedAndNotCounted)
+{
+    auto writer = MakeWriter({});
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        int result = 10;
+        try
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8, 8};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            writer->Write("0123456789abcdef");
+            result = 11;
+        }
+        catch (const FilesystemException& error)
+        {
+            const boost::system::error_code* code = boost::get_error_info<TagErrorCode>(error);
+            const boost::filesystem::path* path = boost::get_error_info<TagErrorPath>(error);
+            result = 12;
+            if (code != nullptr && code->value() == EFBIG && code->category() == boost::system::generic_category() &&
+                path != nullptr && *path == folder.Path() / Name(Start) && writer->IsOpen() &&
+                writer->GetCurrentSize() == 0)
+                result = 0;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST_F(LogWriterClientFileTest, FinishedFilesGoToTheCompressorAndItsCallbackAppliesRetention)
