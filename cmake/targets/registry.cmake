@@ -9,6 +9,9 @@ add_library(torvex_registry STATIC
   src/Registry/RegistryStorePosix.cpp
   src/Registry/RegistryKey.cpp
   src/Registry/RegistryValue.cpp
+  src/Utility/Security/DataProtection.cpp
+  src/Utility/Security/DataProtectionPosix.cpp
+  src/Utility/Security/DataProtectionMachineKeyPosix.cpp
 )
 quorvel_target(torvex_registry)
 target_link_libraries(torvex_registry PUBLIC torvex_core torvex_logging OpenSSL::Crypto)

@@ -2,5 +2,6 @@ quorvel_test(test_registry
   SOURCES
     tests/Registry/RegistryFileReaderTest.cpp
     tests/Registry/RegistryKeyTest.cpp
+    tests/Utility/Security/DataProtectionTest.cpp
   LIBRARIES torvex_registry
   LABELS registry)

@@ -1,0 +1,267 @@
+#include "Utility/Security/DataProtectionMachineKeyPosix.h"
+
+#include "Utility/CryptographicException.h"
+#include "Utility/FilesystemException.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Torvex { namespace Utility { namespace Security {
+
+namespace {
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return descriptor_; }
+    int Close()
+    {
+        int result = 0;
+        if (descriptor_ >= 0)
+        {
+            result = ::close(descriptor_);
+            descriptor_ = -1;
+        }
+        return result;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Removes a temporary file unless released.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+        {
+            ::unlink(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+private:
+    std::string path_;
+};
+
+[[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
+{
+    throw FilesystemException(TORVEX_THROW_LOCATION)
+        << TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << TagErrorPath(path);
+}
+
+std::string ModeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned int>(mode & 07777));
+    return text;
+}
+
+bool ReadAll(int descriptor, unsigned char* data, std::size_t size, std::size_t& count)
+{
+    count = 0;
+    while (count < size)
+    {
+        const ssize_t read = ::read(descriptor, data + count, size - count);
+        if (read < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        if (read == 0)
+        {
+            break;
+        }
+        count += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+} // namespace
+
+DataProtectionMachineKeyPosix::DataProtectionMachineKeyPosix() : key_{} {}
+
+DataProtectionMachineKeyPosix::~DataProtectionMachineKeyPosix()
+{
+    OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+bool DataProtectionMachineKeyPosix::Load(const boost::filesystem::path& file, std::string& reason)
+{
+    const std::string name = "the machine key file " + file.string();
+    // Non-blocking, so that a FIFO in place of the file cannot stall the open.
+    FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (descriptor.Get() < 0)
+    {
+        const int error = errno;
+        reason = error == ENOENT ? name + " does not exist" : name + " cannot be opened: " + std::strerror(error);
+        return false;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor.Get(), &status) != 0)
+    {
+        reason = name + " cannot be examined: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        reason = name + " is not a regular file";
+        return false;
+    }
+    if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+    {
+        reason = name + " is readable or writable by group or others (mode " + ModeText(status.st_mode) +
+                 "); allow only its owner (mode 0600)";
+        return false;
+    }
+    if (status.st_uid != 0 && status.st_uid != ::geteuid())
+    {
+        reason = name + " belongs to user " + std::to_string(status.st_uid) +
+                 ", neither root nor the user running this program";
+        return false;
+    }
+    if (status.st_size != static_cast<off_t>(KeySize))
+    {
+        reason = name + " holds " + std::to_string(status.st_size) + " bytes; a machine key is exactly " +
+                 std::to_string(KeySize) + " bytes";
+        return false;
+    }
+    // One byte more than needed tells a file that grew after fstat.
+    unsigned char buffer[KeySize + 1];
+    std::size_t count = 0;
+    const bool read = ReadAll(descriptor.Get(), buffer, sizeof(buffer), count);
+    const int error = errno;
+    if (read && count == KeySize)
+    {
+        std::memcpy(key_.data(), buffer, KeySize);
+    }
+    OPENSSL_cleanse(buffer, sizeof(buffer));
+    if (!read)
+    {
+        reason = name + " cannot be read: " + std::strerror(error);
+        return false;
+    }
+    if (count != KeySize)
+    {
+        reason = name + " changed while it was read";
+        return false;
+    }
+    return true;
+}
+
+bool DataProtectionMachineKeyPosix::CreateIfMissing(const boost::filesystem::path& file)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(file.c_str(), &status) == 0)
+    {
+        return false;
+    }
+    if (errno != ENOENT)
+    {
+        ThrowFileError(errno, file);
+    }
+
+    boost::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+    {
+        folder = ".";
+    }
+    boost::system::error_code folderError;
+    boost::filesystem::create_directories(folder, folderError);
+    if (folderError)
+    {
+        ThrowFileError(folderError.value(), folder);
+    }
+
+    // The key is written to a temporary file and linked into place, so that the key file never
+    // exists incomplete and an existing one is never replaced.
+    std::string temporaryPath = (folder / (file.filename().string() + ".XXXXXX")).string();
+    std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
+    pattern.push_back('\0');
+    FileDescriptor descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (descriptor.Get() < 0)
+    {
+        ThrowFileError(errno, folder);
+    }
+    temporaryPath = pattern.data();
+    const TemporaryFile temporary(temporaryPath);
+    if (::fchmod(descriptor.Get(), S_IRUSR | S_IWUSR) != 0)
+    {
+        ThrowFileError(errno, temporaryPath);
+    }
+
+    unsigned char key[KeySize];
+    if (RAND_priv_bytes(key, static_cast<int>(sizeof(key))) != 1)
+    {
+        ERR_clear_error();
+        throw CryptographicException(TORVEX_THROW_LOCATION) << TagErrorMessage("No random bytes for the machine key");
+    }
+    std::size_t written = 0;
+    int writeError = 0;
+    while (written < sizeof(key))
+    {
+        const ssize_t count = ::write(descriptor.Get(), key + written, sizeof(key) - written);
+        if (count < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            writeError = errno;
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    OPENSSL_cleanse(key, sizeof(key));
+    if (writeError != 0)
+    {
+        ThrowFileError(writeError, temporaryPath);
+    }
+    if (::fsync(descriptor.Get()) != 0 || descriptor.Close() != 0)
+    {
+        ThrowFileError(errno, temporaryPath);
+    }
+    if (::link(temporaryPath.c_str(), file.c_str()) != 0)
+    {
+        if (errno == EEXIST)
+        {
+            return false;
+        }
+        ThrowFileError(errno, file);
+    }
+    const FileDescriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderDescriptor.Get() >= 0)
+    {
+        ::fsync(folderDescriptor.Get());
+    }
+    return true;
+}
+
+}}} // namespace Torvex::Utility::Security
