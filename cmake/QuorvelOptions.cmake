@@ -32,6 +32,9 @@ function(quorvel_test name)
   quorvel_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE QUORVEL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # One variable only: gtest_discover_tests splits property values at semicolons.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
-      ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR};QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
