@@ -13,3 +13,10 @@ quorvel_test(test_archive_threads
     tests/Utility/LogCompressorTest.cpp
   LIBRARIES torvex_archive
   LABELS archive threads)
+
+quorvel_test(test_archive_large
+  SOURCES
+    tests/Archive/ArchiveTestSupport.cpp
+    tests/Archive/ZipArchiveWriterLargeFileTest.cpp
+  LIBRARIES torvex_archive
+  LABELS archive slow)
