@@ -7,6 +7,8 @@ add_library(torvex_registry STATIC
   src/Registry/RegistryFileText.cpp
   src/Registry/RegistryFileReader.cpp
   src/Registry/RegistryStorePosix.cpp
+  src/Registry/RegistryFileEditor.cpp
+  src/Registry/RegistryStoreWriterPosix.cpp
   src/Registry/RegistryKey.cpp
   src/Registry/RegistryValue.cpp
   src/Utility/Security/DataProtection.cpp

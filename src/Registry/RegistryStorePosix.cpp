@@ -2,6 +2,7 @@
 
 #include "Registry/RegistryAccess.h"
 #include "Registry/RegistryErrorCategory.h"
+#include "Registry/RegistryFileDescriptorPosix.h"
 #include "Registry/RegistryFileReader.h"
 #include "Utility/Logger.h"
 #include "Utility/StringConversion.h"
@@ -32,30 +33,12 @@ void LogError(const std::string& message)
     }
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (descriptor_ >= 0)
-        {
-            ::close(descriptor_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return descriptor_; }
+} // namespace
 
-private:
-    int descriptor_;
-};
-
-// The whole file; 0, or the errno value of the failed call.
-int ReadWholeFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
 {
     // Non-blocking, so that a FIFO in place of the file cannot stall the open.
-    const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const RegistryFileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor.Get() < 0)
     {
         return errno;
@@ -91,6 +74,8 @@ int ReadWholeFile(const boost::filesystem::path& file, std::vector<std::uint8_t>
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
 }
+
+namespace {
 
 // Walks the components of `subKey` below `keyPath`; empty components stay on the same key.
 int WalkSubKey(const RegistryHive& hive, std::wstring keyPath, const std::wstring& subKey, std::wstring& result)
@@ -136,7 +121,7 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
 {
     const boost::filesystem::path file = GetHiveFile(hiveName);
     std::vector<std::uint8_t> bytes;
-    const int error = ReadWholeFile(file, bytes);
+    const int error = ReadFile(file, bytes);
     if (error == ENOENT || error == ENOTDIR)
     {
         return RegistryResult::FileNotFound;

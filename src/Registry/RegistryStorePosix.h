@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Torvex { namespace Registry {
 
@@ -25,6 +26,10 @@ public:
 
     // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read, 1009
     // when it is not in the format. The reason for 5 and 1009 (with file and line) is logged.
+    // Reads a whole store file: 0, or the errno value of the failed call (EISDIR or EINVAL
+    // for something that is not a regular file).
+    static int ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes);
+
     static int LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive);
 
     // Opens a sub-key below a root (which loads a snapshot of the hive) or below an open key; an

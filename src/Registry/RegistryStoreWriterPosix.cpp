@@ -1,0 +1,230 @@
+#include "Registry/RegistryStoreWriterPosix.h"
+
+#include "Registry/RegistryErrorCategory.h"
+#include "Registry/RegistryException.h"
+#include "Registry/RegistryFileDescriptorPosix.h"
+#include "Registry/RegistryFileReader.h"
+#include "Registry/RegistryStorePosix.h"
+#include "Utility/FilesystemException.h"
+#include "Utility/StringConversion.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Torvex { namespace Registry {
+
+namespace {
+
+[[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
+{
+    throw Utility::FilesystemException(TORVEX_THROW_LOCATION)
+        << Utility::TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
+        << Utility::TagErrorPath(path);
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+        {
+            ::unlink(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::wstring> SplitKeyPath(const std::wstring& keyPath)
+{
+    std::vector<std::wstring> components;
+    std::size_t start = 0;
+    while (start <= keyPath.size())
+    {
+        std::size_t end = keyPath.find(L'\\', start);
+        if (end == std::wstring::npos)
+        {
+            end = keyPath.size();
+        }
+        if (end > start)
+        {
+            components.push_back(keyPath.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+void WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes, const boost::filesystem::path& path)
+{
+    std::size_t written = 0;
+    while (written < bytes.size())
+    {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            ThrowFileError(errno, path);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+std::string DescribeFault(const boost::filesystem::path& file, const RegistryFileReader& reader)
+{
+    std::string text = "The registry file is not in the registry export format (" + file.string();
+    if (reader.ErrorLine() != 0)
+    {
+        text += ", line " + std::to_string(reader.ErrorLine());
+    }
+    return text + "): " + reader.ErrorReason();
+}
+
+} // namespace
+
+void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& keyPath,
+                                               const RegistryFileEditor::StringValues& values)
+{
+    const std::wstring hiveName = GetHiveName(hive);
+    const std::wstring keyName = hiveName + L'\\' + keyPath;
+    if (hiveName.empty())
+    {
+        throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(6), keyName, std::wstring());
+    }
+    const std::vector<std::wstring> components = SplitKeyPath(keyPath);
+
+    const boost::filesystem::path folder = RegistryStorePosix::GetStoreFolder();
+    boost::system::error_code folderError;
+    boost::filesystem::create_directories(folder, folderError);
+    if (folderError)
+    {
+        ThrowFileError(folderError.value(), folder);
+    }
+    const RegistryFileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderLock.Get() < 0)
+    {
+        ThrowFileError(errno, folder);
+    }
+    while (::flock(folderLock.Get(), LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            ThrowFileError(errno, folder);
+        }
+    }
+
+    // A store file that is a link is updated where it points.
+    boost::filesystem::path file = RegistryStorePosix::GetHiveFile(hiveName);
+    boost::system::error_code linkError;
+    if (boost::filesystem::is_symlink(boost::filesystem::symlink_status(file, linkError)))
+    {
+        file = boost::filesystem::canonical(file);
+    }
+
+    std::vector<std::uint8_t> original;
+    struct stat status
+    {
+    };
+    const int readError = RegistryStorePosix::ReadFile(file, original);
+    const bool existed = readError == 0;
+    if (readError == ENOENT)
+    {
+        original = RegistryFileEditor::MakeEmptyFile();
+    }
+    else if (readError != 0)
+    {
+        ThrowFileError(readError, file);
+    }
+    else if (::stat(file.c_str(), &status) != 0)
+    {
+        ThrowFileError(errno, file);
+    }
+
+    RegistryFileReader reader(hiveName);
+    if (!reader.Read(Utility::ConstBufferDescriptor{original.data(), original.size()}))
+    {
+        throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(RegistryResult::BadDatabase), keyName,
+                                std::wstring())
+            << Utility::TagErrorMessage(DescribeFault(file, reader));
+    }
+    const std::vector<std::uint8_t> updated = RegistryFileEditor::SetStringValues(
+        reader, Utility::ConstBufferDescriptor{original.data(), original.size()}, hiveName, components, values);
+
+    // The new file must read back with the values as given before it replaces the old one.
+    RegistryFileReader check(hiveName);
+    bool checked = check.Read(Utility::ConstBufferDescriptor{updated.data(), updated.size()});
+    std::wstring checkPath;
+    for (const std::wstring& component : components)
+    {
+        checkPath = RegistryHive::MakeKeyPath(checkPath, component);
+    }
+    for (const auto& value : values)
+    {
+        std::vector<std::uint8_t> expected;
+        RegistryFileText::AppendUtf16Le(value.second, expected);
+        expected.push_back(0);
+        expected.push_back(0);
+        const RegistryHive::Value* stored = checked ? check.GetHive()->FindValue(checkPath, value.first) : nullptr;
+        checked = stored != nullptr && stored->type == 1 && stored->data == expected;
+    }
+    if (!checked)
+    {
+        throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(RegistryResult::BadDatabase), keyName,
+                                std::wstring())
+            << Utility::TagErrorMessage("The updated registry file would not read back as written; " +
+                                        file.string() + " is left unchanged");
+    }
+
+    const boost::filesystem::path target = file.parent_path();
+    std::string temporaryPath = (target / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
+    pattern.push_back('\0');
+    RegistryFileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (descriptor.Get() < 0)
+    {
+        ThrowFileError(errno, target);
+    }
+    temporaryPath = pattern.data();
+    TemporaryFile temporary(temporaryPath);
+    const mode_t mode = existed ? (status.st_mode & 07777) : static_cast<mode_t>(0644);
+    if (::fchmod(descriptor.Get(), mode) != 0)
+    {
+        ThrowFileError(errno, temporaryPath);
+    }
+    if (existed && ::geteuid() == 0 && ::fchown(descriptor.Get(), status.st_uid, status.st_gid) != 0)
+    {
+        ThrowFileError(errno, temporaryPath);
+    }
+    WriteAll(descriptor.Get(), updated, temporaryPath);
+    if (::fsync(descriptor.Get()) != 0 || descriptor.Close() != 0)
+    {
+        ThrowFileError(errno, temporaryPath);
+    }
+    if (::rename(temporaryPath.c_str(), file.c_str()) != 0)
+    {
+        ThrowFileError(errno, file);
+    }
+    temporary.Release();
+    const RegistryFileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (targetDescriptor.Get() >= 0)
+    {
+        ::fsync(targetDescriptor.Get());
+    }
+}
+
+}} // namespace Torvex::Registry
