@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/SimpleBuffer.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Utility { namespace Security { namespace Test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One attribute of a distinguished name, stored with the given ASN.1 string type and raw bytes.
+struct NameEntry
+{
+    int nid;
+    int type;
+    std::string bytes;
+};
+
+struct CertificateRequest
+{
+    std::vector<NameEntry> subject;
+    std::vector<NameEntry> issuer;
+    EVP_PKEY* subjectKey;
+    EVP_PKEY* signingKey;
+    const EVP_MD* digest;
+};
+
+// Keys made once per test program: key generation dominates the suite's time otherwise.
+// Indexes 0 and 1 are 2048-bit keys, index 2 a 1024-bit key.
+EVP_PKEY* SharedRsaKey(int index);
+EVP_PKEY* SharedEcKey();
+detail::OpenSslEvpPKeyPointer MakeRsaKey(int bits);
+// A copy of the key's public part only.
+detail::OpenSslEvpPKeyPointer PublicOnly(EVP_PKEY* key);
+
+detail::OpenSslX509Pointer MakeCertificate(const CertificateRequest& request);
+// A self-signed certificate of the key with the common name as a UTF8String.
+detail::OpenSslX509Pointer MakeSelfSigned(EVP_PKEY* key, const std::string& commonName);
+
+Bytes ToDer(X509* certificate);
+Bytes ToDer(X509_REQ* request);
+std::string ToPem(X509* certificate);
+Bytes PublicKeyDer(EVP_PKEY* key);
+
+ConstBufferDescriptor View(const Bytes& bytes);
+ConstBufferDescriptor View(const std::string& text);
+Bytes ToBytes(const SimpleBuffer& buffer);
+
+// Big-endian UTF-16 (BMPString) and UTF-32 (UniversalString) bytes of wide text.
+std::string Ucs2BigEndian(const std::wstring& text);
+std::string Ucs4BigEndian(const std::wstring& text);
+
+// A folder of its own under the temporary directory, removed with everything in it.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder();
+
+    const boost::filesystem::path& Path() const { return path; }
+
+private:
+    boost::filesystem::path path;
+};
+
+void WriteFile(const boost::filesystem::path& file, const Bytes& bytes);
+Bytes ReadFile(const boost::filesystem::path& file);
+// Runs the openssl command line with the arguments (each quoted); its exit status.
+int RunOpenSsl(const std::string& arguments);
+
+}}}} // namespace Torvex::Utility::Security::Test
