@@ -11,7 +11,8 @@ quorvel_test(test_archive_threads
   SOURCES
     tests/Archive/ArchiveTestSupport.cpp
     tests/Utility/LogCompressorTest.cpp
-  LIBRARIES torvex_archive
+    tests/Utility/LogCompressionEndToEndTest.cpp
+  LIBRARIES torvex_archive torvex_logging
   LABELS archive threads)
 
 quorvel_test(test_archive_large

@@ -47,8 +47,9 @@ public:
 
     void WaitFor(std::size_t count)
     {
+        // The bound only keeps a lost job from hanging the suite.
         std::unique_lock<std::mutex> guard(mutex_);
-        changed_.wait(guard, [&] { return completions_.size() >= count; });
+        changed_.wait_for(guard, std::chrono::minutes(1), [&] { return completions_.size() >= count; });
     }
 
     std::vector<Completion> Completions()
