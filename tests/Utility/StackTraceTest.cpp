@@ -84,23 +84,41 @@ std::string Hex(std::uint64_t value)
     return text.str();
 }
 
-// The function that holds `offset` in the module file at `path`, as addr2line names it: with
-// inlined calls unfolded, the last name is the real function around them.
-std::string FunctionAt(const std::string& path, std::uint64_t offset)
+// The functions that hold `offsets` in the module file at `path`, as addr2line names them: with
+// inlined calls unfolded, the last name of each address is the real function around them.
+std::vector<std::string> FunctionsAt(const std::string& path, const std::vector<std::uint64_t>& offsets)
 {
-    const TestSupport::ProgramResult result =
-        TestSupport::RunProgram({"addr2line", "-f", "-i", "-C", "-e", path, Hex(offset)});
-    std::istringstream lines(result.output);
-    std::string function;
-    std::string line;
-    for (int i = 0; std::getline(lines, line); ++i)
+    std::vector<std::string> arguments = {"addr2line", "-a", "-f", "-i", "-C", "-e", path};
+    for (const std::uint64_t offset : offsets)
     {
-        if (i % 2 == 0)
+        arguments.push_back(Hex(offset));
+    }
+    const TestSupport::ProgramResult result = TestSupport::RunProgram(arguments);
+    std::istringstream lines(result.output);
+    std::vector<std::string> functions;
+    std::string line;
+    int lineInBlock = 0;
+    while (std::getline(lines, line))
+    {
+        if (boost::algorithm::starts_with(line, "0x"))
         {
-            function = line;
+            functions.emplace_back();
+            lineInBlock = 0;
+            continue;
+        }
+        // Name and location alternate inside an address's block.
+        if (!functions.empty() && lineInBlock++ % 2 == 0)
+        {
+            functions.back() = line;
         }
     }
-    return function;
+    functions.resize(offsets.size());
+    return functions;
+}
+
+std::string FunctionAt(const std::string& path, std::uint64_t offset)
+{
+    return FunctionsAt(path, {offset})[0];
 }
 
 __attribute__((noinline)) void CaptureHere(boost::shared_ptr<IStackTrace>& trace)
@@ -164,8 +182,8 @@ TEST(StackTraceTest, Addr2lineNamesTheCapturingFunction)
     const std::string path = ModulePathOf(frames[0].address);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(Utf8ToWide(FileNameOf(path)), frames[0].module);
-    EXPECT_NE(std::string::npos, FunctionAt(path, frames[0].offset).find("CaptureHere"))
-        << FunctionAt(path, frames[0].offset);
+    const std::string function = FunctionAt(path, frames[0].offset);
+    EXPECT_NE(std::string::npos, function.find("CaptureHere")) << function;
 
     // The text form carries the same module and offset on its first line.
     std::ostringstream firstLine;
@@ -192,8 +210,8 @@ TEST(StackTraceTest, ModuleLoadedAfterConstructionIsResolved)
         if (frame.module == moduleName)
         {
             found = true;
-            EXPECT_NE(std::string::npos, FunctionAt(QUORVEL_STACK_TRACE_MODULE, frame.offset).find("CallBackThroughModule"))
-                << FunctionAt(QUORVEL_STACK_TRACE_MODULE, frame.offset) << "\n" << trace->ToString();
+            const std::string function = FunctionAt(QUORVEL_STACK_TRACE_MODULE, frame.offset);
+            EXPECT_NE(std::string::npos, function.find("CallBackThroughModule")) << function << "\n" << trace->ToString();
         }
     }
     EXPECT_TRUE(found) << trace->ToString();
@@ -293,7 +311,7 @@ TEST(StackTraceTest, ContextTraceStartsAtTheFaultingInstruction)
     }
     ASSERT_GE(frames.size(), 2u) << report;
     const std::string path = ModulePathOf(reinterpret_cast<const void*>(frames[0].first));
-    EXPECT_NE(std::string::npos, FunctionAt(path, frames[0].second).find("Trap()")) << FunctionAt(path, frames[0].second);
-    EXPECT_NE(std::string::npos, FunctionAt(path, frames[1].second).find("TrapCaller"))
-        << FunctionAt(path, frames[1].second);
+    const std::vector<std::string> functions = FunctionsAt(path, {frames[0].second, frames[1].second});
+    EXPECT_NE(std::string::npos, functions[0].find("Trap()")) << functions[0];
+    EXPECT_NE(std::string::npos, functions[1].find("TrapCaller")) << functions[1];
 }
