@@ -13,3 +13,11 @@ add_library(torvex_openssl STATIC
 )
 quorvel_target(torvex_openssl)
 target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging torvex_x509 OpenSSL::Crypto)
+
+if(QUORVEL_BENCHMARKS)
+  # Opening containers in FIPS mode against plain PKCS12_parse on the same bytes.
+  find_package(benchmark REQUIRED)
+  add_executable(bench_openssl bench/openssl/Pkcs12OpenBenchmark.cpp)
+  quorvel_target(bench_openssl)
+  target_link_libraries(bench_openssl PRIVATE torvex_openssl benchmark::benchmark)
+endif()

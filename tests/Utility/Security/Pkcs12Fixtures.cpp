@@ -144,7 +144,74 @@ void ReplaceLast(Bytes& bytes, const Bytes& from, const Bytes& to)
     std::copy(to.begin(), to.end(), found);
 }
 
+// One DER element: where its contents start and how long they are.
+struct Element
+{
+    std::size_t contents;
+    std::size_t length;
+    std::size_t End() const { return contents + length; }
+};
+
+Element ReadElement(const Bytes& der, std::size_t at, std::uint8_t tag)
+{
+    if (at + 2 > der.size() || der[at] != tag)
+    {
+        throw std::runtime_error("fixture: unexpected DER");
+    }
+    std::size_t length = der[at + 1];
+    std::size_t contents = at + 2;
+    if ((length & 0x80) != 0)
+    {
+        const std::size_t count = length & 0x7F;
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            length = (length << 8) | der.at(contents++);
+        }
+    }
+    return Element{contents, length};
+}
+
+void Append(Bytes& to, const Bytes& from, std::size_t begin, std::size_t end)
+{
+    to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(begin), from.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 } // namespace
+
+Bytes ToBerConstructed(const Bytes& der)
+{
+    // PFX ::= SEQUENCE { version INTEGER, authSafe ContentInfo, macData MacData OPTIONAL }
+    // ContentInfo ::= SEQUENCE { contentType OID, content [0] EXPLICIT OCTET STRING }
+    const Element pfx = ReadElement(der, 0, 0x30);
+    const Element version = ReadElement(der, pfx.contents, 0x02);
+    const Element contentInfo = ReadElement(der, version.End(), 0x30);
+    const Element type = ReadElement(der, contentInfo.contents, 0x06);
+    const Element explicitContent = ReadElement(der, type.End(), 0xA0);
+    const Element octets = ReadElement(der, explicitContent.contents, 0x04);
+
+    const Bytes indefiniteEnd{0x00, 0x00};
+    Bytes ber{0x30, 0x80};
+    Append(ber, der, pfx.contents, version.End());
+    ber.insert(ber.end(), {0x30, 0x80});
+    Append(ber, der, contentInfo.contents, type.End());
+    ber.insert(ber.end(), {0xA0, 0x80, 0x24, 0x80});
+    // Chunks of at most 100 bytes, each a primitive OCTET STRING with a short length.
+    for (std::size_t at = octets.contents; at < octets.End(); at += 100)
+    {
+        const std::size_t chunk = std::min<std::size_t>(100, octets.End() - at);
+        ber.push_back(0x04);
+        ber.push_back(static_cast<std::uint8_t>(chunk));
+        Append(ber, der, at, at + chunk);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        ber.insert(ber.end(), indefiniteEnd.begin(), indefiniteEnd.end());
+    }
+    Append(ber, der, contentInfo.End(), pfx.End());
+    ber.insert(ber.end(), indefiniteEnd.begin(), indefiniteEnd.end());
+    return ber;
+}
 
 Protection Pbe(int scheme)
 {

@@ -79,6 +79,10 @@ private:
 // A DER container built part by part with the OpenSSL API.
 Bytes BuildContainer(const ContainerSpec& spec);
 
+// The same container in BER: the outer structures with indefinite lengths and the authenticated
+// safe's OCTET STRING split into constructed chunks.
+Bytes ToBerConstructed(const Bytes& der);
+
 // The same container as PEM text.
 Bytes ToPem(const Bytes& der);
 

@@ -221,6 +221,9 @@ std::vector<ContainerCase> Cases()
              return bytes;
          },
          asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"BER with constructed strings",
+         [](const boost::filesystem::path&) { return ToBerConstructed(BuildContainer(Spec(tripleDes, aes256, NID_sha1))); },
+         asciiPasswordWide, Opens(), Opens(), 0, true},
         {"SHA-3 MAC", Api(Spec(aes256, aes256, NID_sha3_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
         {"SHA-512/256 MAC", Api(Spec(aes256, aes256, NID_sha512_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
         {"PBMAC1", Api(Spec(aes256, aes256, NID_pbmac1)), asciiPasswordWide, Fails(), Fails(), 0, true},

@@ -1,0 +1,133 @@
+// Opening a PKCS#12 container in FIPS mode against OpenSSL's own PKCS12_parse on the same bytes:
+// the difference is what the FIPS mode policy costs.
+#include "Utility/OpenSslManager.h"
+#include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+using namespace Torvex::Utility;
+using namespace Torvex::Utility::Security;
+
+namespace {
+
+const char* const password = "benchmark password";
+const wchar_t* const widePassword = L"benchmark password";
+
+using Bytes = std::vector<unsigned char>;
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::cerr << "benchmark set-up failed: " << what << '\n';
+    std::exit(1);
+}
+
+// A 2048-bit RSA key with a self-signed certificate, written with the given algorithm for both
+// the key and the certificate and the given MAC digest.
+Bytes MakeContainer(int algorithm, const EVP_MD* macDigest)
+{
+    static const detail::OpenSslEvpPKeyPointer key(EVP_RSA_gen(2048));
+    static const detail::OpenSslX509Pointer certificate = [] {
+        detail::OpenSslX509Pointer made(X509_new());
+        X509_NAME* name = X509_get_subject_name(made.get());
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("bench"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(made.get(), name);
+        ASN1_INTEGER_set(X509_get_serialNumber(made.get()), 1);
+        X509_gmtime_adj(X509_getm_notBefore(made.get()), 0);
+        X509_gmtime_adj(X509_getm_notAfter(made.get()), 86400);
+        X509_set_pubkey(made.get(), key.get());
+        if (X509_sign(made.get(), key.get(), EVP_sha256()) <= 0)
+        {
+            Fail("certificate");
+        }
+        return made;
+    }();
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
+        PKCS12_create(password, nullptr, key.get(), certificate.get(), nullptr, algorithm, algorithm, 2048, -1, 0),
+        PKCS12_free);
+    if (container == nullptr ||
+        PKCS12_set_mac(container.get(), password, -1, nullptr, 0, 2048, macDigest) != 1)
+    {
+        Fail("container");
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS12(container.get(), &der);
+    if (length <= 0)
+    {
+        Fail("encoding");
+    }
+    Bytes bytes(der, der + length);
+    OPENSSL_free(der);
+    return bytes;
+}
+
+const Bytes& TripleDesContainer()
+{
+    static const Bytes bytes = MakeContainer(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, EVP_sha1());
+    return bytes;
+}
+
+const Bytes& AesContainer()
+{
+    static const Bytes bytes = MakeContainer(NID_aes_256_cbc, EVP_sha256());
+    return bytes;
+}
+
+void OpenInFipsMode(benchmark::State& state, const Bytes& (*container)())
+{
+    const Bytes& bytes = container();
+    if (!FipsMode::Enable())
+    {
+        state.SkipWithError("FIPS mode could not be switched on");
+        return;
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor{bytes.data(), bytes.size()},
+                                                             widePassword));
+    }
+    FipsMode::Disable();
+}
+
+void Pkcs12Parse(benchmark::State& state, const Bytes& (*container)())
+{
+    const Bytes& bytes = container();
+    for (auto _ : state)
+    {
+        std::unique_ptr<BIO, void (*)(BIO*)> source(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
+                                                    BIO_free_all);
+        std::unique_ptr<PKCS12, void (*)(PKCS12*)> parsed(d2i_PKCS12_bio(source.get(), nullptr), PKCS12_free);
+        EVP_PKEY* key = nullptr;
+        X509* certificate = nullptr;
+        STACK_OF(X509)* chain = nullptr;
+        if (parsed == nullptr || PKCS12_parse(parsed.get(), password, &key, &certificate, &chain) != 1)
+        {
+            state.SkipWithError("PKCS12_parse failed");
+            break;
+        }
+        EVP_PKEY_free(key);
+        X509_free(certificate);
+        sk_X509_pop_free(chain, X509_free);
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(OpenInFipsMode, TripleDes, TripleDesContainer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Pkcs12Parse, TripleDes, TripleDesContainer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenInFipsMode, Aes256, AesContainer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Pkcs12Parse, Aes256, AesContainer)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
