@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ protected:
     ProcessResult RunChild(const std::vector<std::string>& arguments)
     {
         ProcessOptions options;
+        // Arguments are read in the locale's encoding: make it UTF-8 whatever the test runs under.
         options.environment = {"HOME=" + folder_.Path().string(),
-                               "XDG_DATA_HOME=" + (folder_.Path() / "data").string()};
+                               "XDG_DATA_HOME=" + (folder_.Path() / "data").string(), "LC_ALL=C.UTF-8"};
         return RunProcess(childProgram, arguments, folder_.Path(), options);
     }
 
@@ -50,6 +52,11 @@ struct VersionCase
     std::vector<std::string> arguments;
 };
 
+void PrintTo(const VersionCase& value, std::ostream* stream)
+{
+    *stream << value.name;
+}
+
 class VersionOptionTest : public ApplicationRunnerTest, public ::testing::WithParamInterface<VersionCase>
 {
 };
@@ -67,6 +74,11 @@ struct SortCase
     std::vector<std::string> passed;  // what the application receives
     bool newFolderStructure;
 };
+
+void PrintTo(const SortCase& value, std::ostream* stream)
+{
+    *stream << value.name;
+}
 
 class ArgumentSortingTest : public ApplicationRunnerTest, public ::testing::WithParamInterface<SortCase>
 {

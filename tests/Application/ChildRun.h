@@ -54,6 +54,11 @@ struct LogEntry
 // prefixed line are returned as an entry of level '?'.
 std::vector<LogEntry> ReadLogEntries(const boost::filesystem::path& folder);
 
+// Whether `text` starts with `pattern`; `rest` receives what follows. In the pattern "%hex16%"
+// stands for 16 upper-case hexadecimal digits, "%digits%" for decimal digits and "%line%" for any
+// characters up to a line feed; everything else stands for itself.
+bool MatchStart(const std::string& text, const std::string& pattern, std::string& rest);
+
 // The frames of a stack trace text: one "module: OFFSET" or "<unknown>:ADDRESS" line each.
 struct TraceFrame
 {

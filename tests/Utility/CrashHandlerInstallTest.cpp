@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <string>
 
 using namespace Torvex::Utility;
 
@@ -22,6 +24,11 @@ struct HookCase
     std::function<std::uintptr_t()> current;
     std::function<std::shared_ptr<void>()> make;
 };
+
+void PrintTo(const HookCase& value, std::ostream* stream)
+{
+    *stream << value.name;
+}
 
 std::uintptr_t SignalHandlerOf(int signal)
 {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,45 +39,56 @@ struct CrashCase
     const char* mode;
     int signal;
     char level;
-    // The entry up to its frames. "PAGE" and "PAGE16" stand for the address of the page the
-    // child prints (8 or 16 digits at least), "FAULT" for that address plus 16.
+    // The entry up to its frames, a pattern for MatchStart. "PAGE" and "PAGE16" stand for the
+    // address of the page the child prints (8 or 16 digits at least), "FAULT" for that address
+    // plus 16.
     const char* entry;
     Trace trace;
     const char* function;  // the trace must name this function of the child
     const char* sanitizerConflict;  // why the case cannot run under AddressSanitizer, if so
 };
 
+void PrintTo(const CrashCase& value, std::ostream* stream)
+{
+    *stream << value.mode;
+}
+
 const CrashCase crashCases[] = {
     {"null-read", SIGSEGV, 'F',
-     R"(\[WindowsUnhandledExceptionHandler\] Exception at 0x[0-9A-F]{16}: \(0xC0000005\) Access violation reading memory at 0x00000000)",
+     "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000005) Access violation reading memory at 0x00000000",
      Trace::Frames, "ReadThroughNullPointer", nullptr},
     {"read-only-write", SIGSEGV, 'F',
-     R"(\[WindowsUnhandledExceptionHandler\] Exception at 0x[0-9A-F]{16}: \(0xC0000005\) Access violation writing memory at 0xFAULT)",
+     "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000005) Access violation writing memory at 0xFAULT",
      Trace::Frames, "WriteToReadOnlyPage", nullptr},
     {"execute-data", SIGSEGV, 'F',
-     R"(\[WindowsUnhandledExceptionHandler\] Exception at 0xPAGE16: \(0xC0000005\) Access violation executing memory at 0xPAGE)",
+     "[WindowsUnhandledExceptionHandler] Exception at 0xPAGE16: (0xC0000005) Access violation executing memory at 0xPAGE",
      Trace::Frames, "JumpToDataPage", nullptr},
     {"stack-overflow", SIGSEGV, 'F',
-     R"(\[WindowsUnhandledExceptionHandler\] Exception at 0x[0-9A-F]{16}: \(0xC00000FD\) Stack overflow)",
+     "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC00000FD) Stack overflow",
      Trace::Frames, "RecurseWithoutEnd", nullptr},
     {"divide-by-zero", SIGFPE, 'F',
-     R"(\[WindowsUnhandledExceptionHandler\] Exception at 0x[0-9A-F]{16}: \(0xC0000094\) Integer divide by zero)",
+     "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000094) Integer divide by zero",
      Trace::Frames, "DivideByZero", nullptr},
-    {"terminate", SIGABRT, 'F', R"(\[TerminateHandler\] Program terminated due to an exception handling error\.)",
+    {"terminate", SIGABRT, 'F', "[TerminateHandler] Program terminated due to an exception handling error.",
      Trace::Frames, "TerminateFromNoexcept", nullptr},
-    {"allocation", SIGABRT, 'F', R"(\[NewHandler\] Program terminated due to a memory allocation failure\.)",
+    {"allocation", SIGABRT, 'F', "[NewHandler] Program terminated due to a memory allocation failure.",
      Trace::None, nullptr,
      "the sanitizer reserves more address space than the limit allows, and its allocator does not call the "
      "new-handler"},
-    {"pure-virtual", SIGABRT, 'F', R"(\[WindowsCrtErrorHandler\] A pure virtual method was called)", Trace::Frames,
-     "Shape::Shape()", nullptr},
+    {"pure-virtual", SIGABRT, 'F', "[WindowsCrtErrorHandler] A pure virtual method was called", Trace::Frames,
+     "Shape::Shape(", nullptr},
     {"assertion", SIGABRT, 'E',
-     R"(\[LoggedAssertHandler\] Assertion failed:\n[^\n]*RunnerChildProgram\.cpp\(\d+\): Throw in function [^\n]*FailAssertion\(\)\nDynamic exception type: Torvex::Utility::XAssertion\nAssertion failed: answer == 41\nthe answer is 42)",
+     "[LoggedAssertHandler] Assertion failed:\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%FailAssertion()\n"
+     "Dynamic exception type: Torvex::Utility::XAssertion\n"
+     "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described, "FailAssertion", nullptr},
     {"throw", SIGABRT, 'F',
-     R"(\[ApplicationRunnerBase\] Fatal exception encountered\n[^\n]*RunnerChildProgram\.cpp\(\d+\): Throw in function [^\n]*ThrowFromRun\(\)\nDynamic exception type: Torvex::Utility::RuntimeException\nrun failed)",
+     "[ApplicationRunnerBase] Fatal exception encountered\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
+     "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
      Trace::Described, "ThrowFromRun", nullptr},
-    {"throw-other", SIGABRT, 'F', R"(\[ApplicationRunnerBase\] Fatal exception encountered)", Trace::None, nullptr,
+    {"throw-other", SIGABRT, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None, nullptr,
      nullptr},
 };
 
@@ -96,13 +107,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // The page address the child printed, in the forms the entry pattern uses.
 std::string ExpandAddresses(const std::string& pattern, const std::string& output)
 {
-    std::smatch match;
-    static const std::regex printed("page ([0-9A-F]+)\n");
-    if (!std::regex_search(output, match, printed))
+    const std::string label = "page ";
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos)
     {
         return pattern;
     }
-    const unsigned long long page = std::stoull(match[1].str(), nullptr, 16);
+    const unsigned long long page = std::stoull(output.substr(at + label.size()), nullptr, 16);
     char text[3][32];
     std::snprintf(text[0], sizeof(text[0]), "%016llX", page);
     std::snprintf(text[1], sizeof(text[1]), "%08llX", page);
@@ -160,14 +171,12 @@ TEST_P(CrashHandlerTest, ChildEndsAbnormallyWithOneReportInItsLog)
     std::string pattern = ExpandAddresses(crash.entry, result.output);
     switch (crash.trace)
     {
-    case Trace::None: pattern += "\n?"; break;
+    case Trace::None: break;
     case Trace::Frames: pattern += "\nStack Trace\n"; break;
     case Trace::Described: pattern += "\nStack Trace:\n"; break;
     }
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(report.text, match, std::regex("^" + pattern)))
-        << "entry:\n" << report.text << "\npattern:\n" << pattern;
-    const std::string frameText = match.suffix().str();
+    std::string frameText;
+    ASSERT_TRUE(MatchStart(report.text, pattern, frameText)) << "entry:\n" << report.text << "\npattern:\n" << pattern;
     if (crash.trace == Trace::None)
     {
         EXPECT_EQ("", frameText);

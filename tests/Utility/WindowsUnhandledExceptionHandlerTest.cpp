@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 using Torvex::Utility::WindowsUnhandledExceptionHandler;
@@ -20,6 +21,11 @@ struct FaultCase
     long long errorCode;
     const wchar_t* record;  // the text before the stack trace
 };
+
+void PrintTo(const FaultCase& value, std::ostream* stream)
+{
+    *stream << value.name;
+}
 
 // Page-fault error code bits: 0x1 present, 0x2 write, 0x4 user mode, 0x10 instruction fetch.
 const FaultCase faultCases[] = {
