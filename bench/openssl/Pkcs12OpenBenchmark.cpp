@@ -12,6 +12,7 @@
 #include <openssl/x509.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -101,25 +102,76 @@ void OpenInFipsMode(benchmark::State& state, const Bytes& (*container)())
     FipsMode::Disable();
 }
 
+bool ParseWithOpenSsl(const Bytes& bytes)
+{
+    std::unique_ptr<BIO, void (*)(BIO*)> source(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
+                                                BIO_free_all);
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> parsed(d2i_PKCS12_bio(source.get(), nullptr), PKCS12_free);
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    STACK_OF(X509)* chain = nullptr;
+    const bool parsedOk = parsed != nullptr && PKCS12_parse(parsed.get(), password, &key, &certificate, &chain) == 1;
+    EVP_PKEY_free(key);
+    X509_free(certificate);
+    sk_X509_pop_free(chain, X509_free);
+    return parsedOk;
+}
+
 void Pkcs12Parse(benchmark::State& state, const Bytes& (*container)())
 {
     const Bytes& bytes = container();
     for (auto _ : state)
     {
-        std::unique_ptr<BIO, void (*)(BIO*)> source(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
-                                                    BIO_free_all);
-        std::unique_ptr<PKCS12, void (*)(PKCS12*)> parsed(d2i_PKCS12_bio(source.get(), nullptr), PKCS12_free);
-        EVP_PKEY* key = nullptr;
-        X509* certificate = nullptr;
-        STACK_OF(X509)* chain = nullptr;
-        if (parsed == nullptr || PKCS12_parse(parsed.get(), password, &key, &certificate, &chain) != 1)
+        if (!ParseWithOpenSsl(bytes))
         {
             state.SkipWithError("PKCS12_parse failed");
             break;
         }
-        EVP_PKEY_free(key);
-        X509_free(certificate);
-        sk_X509_pop_free(chain, X509_free);
+    }
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both ways in turn in every iteration, each timed in this thread's CPU time, so that the load of
+// the machine weighs on both alike. Reports the two per-open times and the overhead in percent.
+void PolicyOverhead(benchmark::State& state, const Bytes& (*container)())
+{
+    const Bytes& bytes = container();
+    if (!FipsMode::Enable())
+    {
+        state.SkipWithError("FIPS mode could not be switched on");
+        return;
+    }
+    double inFipsMode = 0;
+    double withOpenSsl = 0;
+    for (auto _ : state)
+    {
+        const double start = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(
+            X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor{bytes.data(), bytes.size()},
+                                                             widePassword));
+        const double middle = ThreadCpuSeconds();
+        if (!ParseWithOpenSsl(bytes))
+        {
+            state.SkipWithError("PKCS12_parse failed");
+            break;
+        }
+        const double end = ThreadCpuSeconds();
+        inFipsMode += middle - start;
+        withOpenSsl += end - middle;
+    }
+    FipsMode::Disable();
+    const double iterations = static_cast<double>(state.iterations());
+    if (iterations > 0 && withOpenSsl > 0)
+    {
+        state.counters["fips_open_us"] = inFipsMode / iterations * 1e6;
+        state.counters["pkcs12_parse_us"] = withOpenSsl / iterations * 1e6;
+        state.counters["overhead_pct"] = (inFipsMode / withOpenSsl - 1.0) * 100.0;
     }
 }
 
@@ -129,5 +181,8 @@ BENCHMARK_CAPTURE(OpenInFipsMode, TripleDes, TripleDesContainer)->Unit(benchmark
 BENCHMARK_CAPTURE(Pkcs12Parse, TripleDes, TripleDesContainer)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenInFipsMode, Aes256, AesContainer)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Pkcs12Parse, Aes256, AesContainer)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(PolicyOverhead, TripleDes, TripleDesContainer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PolicyOverhead, Aes256, AesContainer)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
