@@ -5,7 +5,15 @@ set(QUORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-
     -Wdouble-promotion -Wformat=2 -Werror)
 
 set(QUORVEL_SANITIZER_FLAGS "")
-if(QUORVEL_SANITIZE)
+if(QUORVEL_FUZZ)
+  # libFuzzer build: every target of ours carries the fuzzer's coverage hooks and both sanitizers;
+  # only the fuzz targets (cmake/targets/fuzz.cmake) link the fuzzer's own main.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUORVEL_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(QUORVEL_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+elseif(QUORVEL_SANITIZE)
   set(QUORVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(QUORVEL_TSAN)
   set(QUORVEL_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
