@@ -4,12 +4,19 @@
 #   fuzz/make-seeds.sh [OUTPUT_FOLDER]     (default: build-fuzz/fuzz/seeds)
 # OUTPUT_FOLDER/corpus/<target>/  one folder of seed inputs per fuzz target
 # OUTPUT_FOLDER/data/             envelope-key.pem, machine.key, locales/ (QUORVEL_FUZZ_DATA)
-# Files that exist already are kept, so the keys stay those the seeds were made for.
+# Keys that exist already are kept, so they stay those the seeds were made for; a folder made by
+# this same script is left as it is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$here/build-fuzz/fuzz/seeds"}
 corpus="$out/corpus"
 data="$out/data"
+stamp="$out/made-by"
+script_sum=$(sha256sum "$0" | cut -d' ' -f1)
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$script_sum" ]; then
+  echo "$out"
+  exit 0
+fi
 mkdir -p "$corpus" "$data/locales"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -207,4 +214,5 @@ for index, codec in locales:
     open(os.path.join(locale_dir, "%d-invalid" % index), "wb").write(bytes([index]) + b"\xa4\xff\x80\x8e")
 PY
 
+echo "$script_sum" > "$stamp"
 echo "$out"

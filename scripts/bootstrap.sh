@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   unzip zip python3 binutils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev python3-cryptography locales
 )
 
 missing=()
