@@ -320,7 +320,14 @@ public:
 class X509CertificateAndPrivateKeyOpenSslTest : public ::testing::Test
 {
 protected:
-    // The containers are made once for the whole suite and kept as files.
+    void SetUp() override { FipsMode::Disable(); }
+    void TearDown() override { FipsMode::Disable(); }
+};
+
+// The table of containers, made once for the suite and kept as files.
+class ContainerTableTest : public X509CertificateAndPrivateKeyOpenSslTest
+{
+protected:
     static void SetUpTestSuite()
     {
         folder = std::make_unique<TemporaryFolder>();
@@ -337,9 +344,6 @@ protected:
         files.clear();
         folder.reset();
     }
-
-    void SetUp() override { FipsMode::Disable(); }
-    void TearDown() override { FipsMode::Disable(); }
 
     static void CheckOpen(const ContainerCase& containerCase, const Bytes& bytes, const std::wstring& password,
                           const Expected& expected)
@@ -394,10 +398,10 @@ protected:
     static std::vector<boost::filesystem::path> files;
 };
 
-std::unique_ptr<TemporaryFolder> X509CertificateAndPrivateKeyOpenSslTest::folder;
-std::vector<boost::filesystem::path> X509CertificateAndPrivateKeyOpenSslTest::files;
+std::unique_ptr<TemporaryFolder> ContainerTableTest::folder;
+std::vector<boost::filesystem::path> ContainerTableTest::files;
 
-TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersOpenAsOpenSslOpensThemOutsideFipsMode)
+TEST_F(ContainerTableTest, ContainersOpenAsOpenSslOpensThemOutsideFipsMode)
 {
     const auto cases = Cases();
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -407,7 +411,7 @@ TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersOpenAsOpenSslOpensThem
     }
 }
 
-TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersInFipsModeOpenOrFailAsWithTheFipsModule)
+TEST_F(ContainerTableTest, ContainersInFipsModeOpenOrFailAsWithTheFipsModule)
 {
     const ScopedFipsMode fipsMode;
     ASSERT_TRUE(fipsMode.enabled);
@@ -421,7 +425,7 @@ TEST_F(X509CertificateAndPrivateKeyOpenSslTest, ContainersInFipsModeOpenOrFailAs
 
 // A wrong password fails at the MAC, before any bag is decrypted, so only a refused MAC digest
 // still shows as a refusal.
-TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsWithoutRefusalUnlessTheMacDigestIsRefused)
+TEST_F(ContainerTableTest, WrongPasswordFailsWithoutRefusalUnlessTheMacDigestIsRefused)
 {
     const ScopedFipsMode fipsMode;
     ASSERT_TRUE(fipsMode.enabled);
@@ -438,7 +442,7 @@ TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsWithoutRefusal
     }
 }
 
-TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WrongPasswordFailsOutsideFipsMode)
+TEST_F(ContainerTableTest, WrongPasswordFailsOutsideFipsMode)
 {
     const auto cases = Cases();
     for (std::size_t i = 0; i < cases.size(); ++i)
