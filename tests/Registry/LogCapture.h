@@ -11,7 +11,8 @@ namespace RegistryTest {
 
 // Points the process's per-user data folder, where the logger writes, at a temporary folder
 // before anything logs, so that tests can read what was logged and nothing lands in the home
-// folder. Obtain it before the first log entry of the process.
+// folder; and the settings file at a file of that folder, so that no test reads /etc. Obtain it
+// before the first log entry and the first setting of the process.
 class LogCapture
 {
 public:
@@ -38,7 +39,11 @@ public:
     }
 
 private:
-    LogCapture() { setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1); }
+    LogCapture()
+    {
+        setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1);
+        setenv("TORVEX_CONFIG", (folder_.Path() / "torvex.conf").c_str(), 1);
+    }
 
     TempFolder folder_;
 };

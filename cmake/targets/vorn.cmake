@@ -1,0 +1,17 @@
+# The stored TLS certificate settings and the administrator's command that writes them.
+add_library(torvex_vorn STATIC
+  src/Vorn/VornTlsCertificateRegistryValues.cpp
+  src/Vorn/VornTlsCertificateFileLoader.cpp
+  src/Vorn/VornTlsCertificatePasswordEntropy.cpp
+  src/Vorn/TlsCertificateManager.cpp
+  src/Vorn/VornTlsCertificateSettingsWriter.cpp
+  src/Vorn/VornPasswordInputPosix.cpp
+  src/Vorn/VornStoreCommand.cpp
+)
+quorvel_target(torvex_vorn)
+target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_openssl
+  OpenSSL::Crypto)
+
+add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+quorvel_target(quorvel-store)
+target_link_libraries(quorvel-store PRIVATE torvex_vorn)

@@ -1,0 +1,133 @@
+#include "Vorn/TlsCertificateManager.h"
+
+#include "Utility/Base64.h"
+#include "Utility/ConfigurationErrorsException.h"
+#include "Utility/CryptographicException.h"
+#include "Utility/Logger.h"
+#include "Utility/Security/DataProtection.h"
+#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Utility/StringConversion.h"
+#include "Vorn/IVornTlsCertificateFileLoader.h"
+#include "Vorn/IVornTlsCertificateRegistryValues.h"
+#include "Vorn/VornTlsCertificatePasswordEntropy.h"
+
+#include <boost/system/error_code.hpp>
+
+#include <openssl/crypto.h>
+
+#include <limits>
+
+namespace Torvex { namespace Vorn {
+
+namespace {
+
+const char* const LogNamespace = "TlsCertificateManager";
+
+void LogInfo(const std::string& message)
+{
+    Utility::Logger& logger = Utility::Logger::Instance();
+    if (logger.IsEnabled(Utility::LogLevel::Info))
+    {
+        logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
+    }
+}
+
+// Overwrites a string that held a password when the scope ends.
+template <class Text>
+class ScopedWipe
+{
+public:
+    explicit ScopedWipe(Text& text) : text_(text) {}
+    ~ScopedWipe()
+    {
+        if (!text_.empty())
+        {
+            OPENSSL_cleanse(&text_[0], text_.size() * sizeof(text_[0]));
+        }
+    }
+    ScopedWipe(const ScopedWipe&) = delete;
+    ScopedWipe& operator=(const ScopedWipe&) = delete;
+
+private:
+    Text& text_;
+};
+
+} // namespace
+
+boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertificateManager::GetTlsCertificate(
+    IVornTlsCertificateRegistryValues* values, IVornTlsCertificateFileLoader* loader)
+{
+    const std::wstring expectedVersion = L"2";
+    std::wstring certificateFile;
+    std::wstring password;
+    std::wstring toolVersion;
+    values->ReadValues(certificateFile, password, toolVersion);
+
+    Utility::Logger& logger = Utility::Logger::Instance();
+    if (logger.IsEnabled(Utility::LogLevel::Info))
+    {
+        std::string message = "version: ";
+        message += Utility::WideToUtf8(toolVersion);
+        message += "length: ";
+        message += std::to_string(toolVersion.size());
+        message += "\n";
+        logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
+    }
+
+    if (certificateFile.empty())
+    {
+        return boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey>();
+    }
+    if (toolVersion != expectedVersion)
+    {
+        LogInfo("Plain text TLS certificate password found");
+        throw Utility::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorMessage("Unhandled plain text TLS certificate password found");
+    }
+
+    const std::string narrow = Utility::WideToAscii(password);
+    // The entropy is looked up only now, so that a configuration fault cannot affect a machine
+    // without stored settings.
+    const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
+    std::string plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
+    const ScopedWipe<std::string> wipePlain(plain);
+    std::string cut = plain.substr(0, plain.find('\0'));
+    const ScopedWipe<std::string> wipeCut(cut);
+    password = Utility::AsciiToWide(cut);
+    const ScopedWipe<std::wstring> wipePassword(password);
+
+    const boost::shared_ptr<Utility::SimpleBuffer> buffer =
+        loader->Load(boost::filesystem::path(Utility::WideToUtf8(certificateFile)));
+    return Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
+        Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
+}
+
+std::string TlsCertificateManager::DecryptString(std::string protectedText, const unsigned char* entropy,
+                                                 std::uint64_t entropyLength)
+{
+    std::string result;
+    if (protectedText.empty())
+    {
+        return result;
+    }
+    const Utility::SimpleBuffer bytes = Utility::Base64Decode(protectedText);
+
+    const Utility::ConstBufferDescriptor entropyBlob{entropy, entropyLength};
+    std::string reason;
+    // The platform call takes a 32-bit byte count.
+    const bool unprotected =
+        bytes.Size() <= std::numeric_limits<std::uint32_t>::max() &&
+        Utility::Security::DataProtection::Unprotect(Utility::ConstBufferDescriptor{bytes.Data(), bytes.Size()},
+                                                     entropyLength != 0 ? &entropyBlob : nullptr,
+                                                     Utility::Security::DataProtection::FlagLocalMachine, result,
+                                                     reason);
+    if (!unprotected)
+    {
+        LogInfo("Unable to decrypt data");
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION) << Utility::TagErrorCode(
+            boost::system::error_code(boost::system::errc::invalid_argument, boost::system::generic_category()));
+    }
+    return result;
+}
+
+}} // namespace Torvex::Vorn

@@ -1,0 +1,140 @@
+#include "Vorn/VornStoreCommand.h"
+
+#include "Registry/RegistryException.h"
+#include "Registry/RegistryStorePosix.h"
+#include "Utility/BaseException.h"
+#include "Utility/ErrorInfo.h"
+#include "Utility/ReadFileToBuffer.h"
+#include "Utility/Security/DataProtectionMachineKeyPosix.h"
+#include "Utility/Security/DataProtectionPosix.h"
+#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Utility/StringConversion.h"
+#include "Vorn/VornPasswordInputPosix.h"
+#include "Vorn/VornTlsCertificateSettingsWriter.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <openssl/crypto.h>
+
+namespace Torvex { namespace Vorn {
+
+namespace {
+
+// The short reason of a failure: its message, its error code and path, without the stack trace.
+std::string Describe(const std::exception& failure)
+{
+    const auto* error = dynamic_cast<const boost::exception*>(&failure);
+    if (error == nullptr)
+    {
+        return failure.what();
+    }
+    std::string text;
+    if (const std::string* message = boost::get_error_info<Utility::TagErrorMessage>(*error))
+    {
+        text = *message;
+    }
+    if (const boost::system::error_code* code = boost::get_error_info<Core::TagErrorCode>(*error))
+    {
+        text += (text.empty() ? "" : " (") + code->message() + (text.empty() ? "" : ")");
+    }
+    if (const boost::filesystem::path* path = boost::get_error_info<Utility::TagErrorPath>(*error))
+    {
+        text += ": " + path->string();
+    }
+    return text.empty() ? std::string("unexpected failure") : text;
+}
+
+// Overwrites a password when the scope ends.
+template <class Text>
+class PasswordWipe
+{
+public:
+    explicit PasswordWipe(Text& password) : password_(password) {}
+    ~PasswordWipe()
+    {
+        if (!password_.empty())
+        {
+            OPENSSL_cleanse(&password_[0], password_.size() * sizeof(password_[0]));
+        }
+    }
+    PasswordWipe(const PasswordWipe&) = delete;
+    PasswordWipe& operator=(const PasswordWipe&) = delete;
+
+private:
+    Text& password_;
+};
+
+} // namespace
+
+void VornStoreCommand::PrintUsage(std::ostream& stream)
+{
+    stream << "Usage: quorvel-store CERTIFICATE_FILE\n"
+              "Stores the PKCS#12 file's path and its password, protected for this machine, under\n"
+              "HKEY_LOCAL_MACHINE\\Software\\Torvex, where \"quorvel /validate-existing\" reads them.\n"
+              "The password is the first line of standard input; it is never taken from the command line.\n"
+              "Creates the machine key (mode 0600) when it is missing.\n"
+              "Environment: TORVEX_REGISTRY_DIR (store folder, default /etc/torvex/registry),\n"
+              "TORVEX_MACHINE_KEY (default /etc/torvex/machine.key), TORVEX_CONFIG (settings file).\n";
+}
+
+int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
+{
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        PrintUsage(output);
+        return ExitSuccess;
+    }
+    if (arguments.size() != 1 || arguments[0].empty() || (arguments[0][0] == '-' && arguments[0] != "-"))
+    {
+        PrintUsage(error);
+        return ExitUsage;
+    }
+
+    const boost::filesystem::path certificate = boost::filesystem::absolute(arguments[0]).lexically_normal();
+    std::string password;
+    const PasswordWipe<std::string> wipe(password);
+    try
+    {
+        const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
+        if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
+        {
+            output << "Created the machine key " << keyFile.string() << "\n";
+        }
+
+        std::string reason;
+        if (!VornPasswordInputPosix::ReadLine("Password of " + certificate.string() + ": ", password, reason))
+        {
+            error << "quorvel-store: " << reason << "\n";
+            return ExitFailure;
+        }
+
+        // Refuse settings that would not work: the certificate must open with the password.
+        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate);
+        try
+        {
+            std::wstring widePassword = Utility::Utf8ToWide(password);
+            const PasswordWipe<std::wstring> wipeWide(widePassword);
+            Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
+                Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword);
+        }
+        catch (const std::exception&)
+        {
+            error << "quorvel-store: " << certificate.string()
+                  << " does not open as a PKCS#12 file with this password; nothing was stored\n";
+            return ExitFailure;
+        }
+
+        VornTlsCertificateSettingsWriter::Write(certificate, password);
+        output << "Stored the settings of " << certificate.string() << " in "
+               << Registry::RegistryStorePosix::GetHiveFile(L"HKEY_LOCAL_MACHINE").string() << "\n";
+        return ExitSuccess;
+    }
+    catch (const std::exception& failure)
+    {
+        error << "quorvel-store: " << Describe(failure) << "\n";
+        return ExitFailure;
+    }
+}
+
+}} // namespace Torvex::Vorn

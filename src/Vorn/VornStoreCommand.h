@@ -1,0 +1,26 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Torvex { namespace Vorn {
+
+// The administrator's command quorvel-store: stores a certificate's settings for
+// "quorvel /validate-existing". Usage: quorvel-store CERTIFICATE_FILE, with the certificate's
+// password as the first line of standard input. It makes the machine key when it is missing,
+// checks that the certificate opens with the password, and writes the settings.
+class VornStoreCommand
+{
+public:
+    static constexpr int ExitSuccess = 0;
+    static constexpr int ExitFailure = 1;
+    static constexpr int ExitUsage = 2;
+
+    // `arguments` without the program name. Messages go to `output` and `error`.
+    static int Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error);
+
+    static void PrintUsage(std::ostream& stream);
+};
+
+}} // namespace Torvex::Vorn

@@ -1,0 +1,19 @@
+#include "Vorn/VornTlsCertificateFileLoader.h"
+
+#include "Utility/ReadFileToBuffer.h"
+
+#include <utility>
+
+namespace Torvex { namespace Vorn {
+
+boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::Load(boost::filesystem::path path)
+{
+    return DoLoad(std::move(path));
+}
+
+boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::DoLoad(boost::filesystem::path path)
+{
+    return Utility::ReadFileToBuffer(path);
+}
+
+}} // namespace Torvex::Vorn

@@ -1,0 +1,49 @@
+#include "Vorn/VornTlsCertificateSettingsWriter.h"
+
+#include "Registry/RegistryStoreWriterPosix.h"
+#include "Utility/Base64.h"
+#include "Utility/CryptographicException.h"
+#include "Utility/FormatException.h"
+#include "Utility/Security/DataProtection.h"
+#include "Utility/StringConversion.h"
+#include "Vorn/VornTlsCertificatePasswordEntropy.h"
+#include "Vorn/VornTlsCertificateRegistryValues.h"
+
+#include <vector>
+
+namespace Torvex { namespace Vorn {
+
+void VornTlsCertificateSettingsWriter::Write(const boost::filesystem::path& certificateFile,
+                                             const std::string& password)
+{
+    for (const char c : password)
+    {
+        if (c == '\0' || static_cast<unsigned char>(c) >= 128)
+        {
+            throw Utility::FormatException(TORVEX_THROW_LOCATION)
+                << Utility::TagErrorMessage("The certificate password must be ASCII text without zero bytes");
+        }
+    }
+
+    const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
+    const Utility::ConstBufferDescriptor entropyBlob{reinterpret_cast<const std::uint8_t*>(entropy.data()),
+                                                     entropy.size()};
+    std::vector<std::uint8_t> blob;
+    std::string reason;
+    if (!Utility::Security::DataProtection::Protect(
+            Utility::ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(password.data()), password.size()},
+            &entropyBlob, Utility::Security::DataProtection::FlagLocalMachine, blob, reason))
+    {
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorMessage("Unable to protect the password: " + reason);
+    }
+    const std::string protectedText = Utility::Base64Encode(Utility::ConstBufferDescriptor{blob.data(), blob.size()});
+
+    Registry::RegistryStoreWriterPosix::SetStringValues(
+        Registry::Hive::LocalMachine, VornTlsCertificateRegistryValues::KeyPath,
+        {{VornTlsCertificateRegistryValues::CertificateFileName, Utility::Utf8ToWide(certificateFile.string())},
+         {VornTlsCertificateRegistryValues::PasswordName, Utility::AsciiToWide(protectedText)},
+         {VornTlsCertificateRegistryValues::ToolVersionName, L"2"}});
+}
+
+}} // namespace Torvex::Vorn

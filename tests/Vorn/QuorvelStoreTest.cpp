@@ -1,0 +1,201 @@
+#include "Registry/RegistryAccess.h"
+#include "Registry/RegistryKey.h"
+#include "Registry/RegistryValue.h"
+#include "Utility/Security/IX509Certificate.h"
+#include "Vorn/TlsCertificateManager.h"
+#include "Vorn/VornTlsCertificatePasswordEntropy.h"
+#include "Vorn/VornTlsCertificateRegistryValues.h"
+#include "VornChildProcess.h"
+#include "VornPfxFixtures.h"
+#include "VornTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+using namespace Torvex::Vorn;
+using namespace VornTest;
+
+namespace {
+
+const std::string OtherSettings = "Windows Registry Editor Version 5.00\r\n"
+                                  "\r\n"
+                                  "; other products\r\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+                                  "\"Kept\"=\"yes\"\r\n"
+                                  "\r\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Torvex]\r\n"
+                                  "\"Unrelated\"=dword:00000001\r\n"
+                                  "\"NUVToolVer\"=\"1\"\r\n";
+
+// The store, the machine key and the settings file of one test, for the child and for this process.
+class QuorvelStoreTest : public ::testing::Test
+{
+protected:
+    QuorvelStoreTest()
+        : store_(folder_.Path() / "registry"), keyFile_(folder_.Path() / "etc" / "machine.key"),
+          config_(folder_.Path() / "torvex.conf")
+    {
+        RegistryTest::LogCapture::Instance();
+        environment_.Set("TORVEX_REGISTRY_DIR", store_.string());
+        environment_.Set("TORVEX_MACHINE_KEY", keyFile_.string());
+    }
+
+    ChildResult Store(const std::vector<std::string>& arguments, const std::string& input)
+    {
+        return RunChild(QUORVEL_STORE_PROGRAM, arguments,
+                        {{"TORVEX_REGISTRY_DIR", store_.string()},
+                         {"TORVEX_MACHINE_KEY", keyFile_.string()},
+                         {"TORVEX_CONFIG", config_.string()},
+                         {"XDG_DATA_HOME", (folder_.Path() / "data").string()}},
+                        input);
+    }
+
+    boost::filesystem::path HiveFile() const { return store_ / "HKEY_LOCAL_MACHINE.reg"; }
+
+    void WriteStore(const std::string& bytes) const
+    {
+        boost::filesystem::create_directories(store_);
+        std::ofstream(HiveFile().string(), std::ios::binary) << bytes;
+    }
+
+    // What /validate-existing does with the stored settings.
+    static std::string ReadBack()
+    {
+        VornTlsCertificateRegistryValues values;
+        VornTlsCertificateFileLoader loader;
+        return Outcome([&] {
+            const auto container = TlsCertificateManager::GetTlsCertificate(&values, &loader);
+            return container && container->GetCertificate() && container->GetCertificate()->GetSubjectCommonName() == L"vorn.test";
+        });
+    }
+
+    RegistryTest::TempFolder folder_;
+    RegistryTest::ScopedEnvironment environment_;
+    boost::filesystem::path store_;
+    boost::filesystem::path keyFile_;
+    boost::filesystem::path config_;
+};
+
+mode_t Mode(const boost::filesystem::path& file)
+{
+    struct stat status
+    {
+    };
+    EXPECT_EQ(0, ::stat(file.c_str(), &status));
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(QuorvelStoreTest, StoredSettingsOpenTheCertificateAndKeepTheRestOfTheStore)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    WriteStore(OtherSettings);
+
+    ChildResult result = Store({pfx.Secret().string()}, "secret\n");
+    ASSERT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_NE(std::string::npos, result.output.find("Created the machine key " + keyFile_.string())) << result.output;
+    EXPECT_EQ(0600u, Mode(keyFile_));
+    EXPECT_EQ(32u, boost::filesystem::file_size(keyFile_));
+    // The password is stored only as a protected blob ("TVDP" in Base64 is "VFZEUA").
+    EXPECT_EQ(std::string::npos, RegistryTest::ReadBytes(HiveFile()).find("\"secret\""));
+    EXPECT_NE(std::string::npos, RegistryTest::ReadBytes(HiveFile()).find("\"NUVCertPass\"=\"VFZEUA"));
+    EXPECT_EQ("opened", ReadBack());
+
+    const auto other = Torvex::Registry::RegistryKey::OpenExisting(Torvex::Registry::Hive::LocalMachine,
+                                                                   L"Software\\Other", Torvex::Registry::RegistryAccess::GenericRead);
+    EXPECT_EQ(L"yes", other->GetExistingValue(L"Kept")->GetString());
+    const std::string stored = RegistryTest::ReadBytes(HiveFile());
+    EXPECT_EQ(0u, stored.find(OtherSettings.substr(0, OtherSettings.find("\"NUVToolVer\"")))) << stored;
+    EXPECT_EQ(std::string::npos, stored.find("\"NUVToolVer\"=\"1\""));
+
+    // A second certificate replaces the settings; the key stays.
+    const std::string key = RegistryTest::ReadBytes(keyFile_);
+    result = Store({pfx.Short().string()}, "ab\r\n");
+    ASSERT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ(std::string::npos, result.output.find("Created the machine key"));
+    EXPECT_EQ(key, RegistryTest::ReadBytes(keyFile_));
+    EXPECT_EQ("opened", ReadBack());
+    std::wstring file;
+    std::wstring password;
+    std::wstring version;
+    VornTlsCertificateRegistryValues().ReadValues(file, password, version);
+    EXPECT_EQ(pfx.Short().string(), std::string(file.begin(), file.end()));
+    EXPECT_EQ(L"2", version);
+}
+
+TEST_F(QuorvelStoreTest, RelativePathIsStoredAbsoluteAndEmptyPasswordWorks)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    const boost::filesystem::path current = boost::filesystem::current_path();
+    boost::filesystem::current_path(pfx.EmptyPassword().parent_path());
+    const ChildResult result = Store({pfx.EmptyPassword().filename().string()}, "\n");
+    boost::filesystem::current_path(current);
+    ASSERT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ("opened", ReadBack());
+}
+
+TEST_F(QuorvelStoreTest, ChildAndReaderShareTheEntropySetting)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    std::ofstream(config_.string()) << VornTlsCertificatePasswordEntropy::SettingKey << "=Site entropy14\n";
+    const ChildResult result = Store({pfx.Secret().string()}, "secret\n");
+    ASSERT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ("cryptographic generic:22", ReadBack());
+    const ScopedSetting setting(VornTlsCertificatePasswordEntropy::SettingKey, L"Site entropy14");
+    EXPECT_EQ("opened", ReadBack());
+}
+
+TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    WriteStore(OtherSettings);
+    const RegistryTest::TempFolder unsafe;
+    const boost::filesystem::path utf8 = pfx.Make("utf8.pfx", "s\xc3\xa9");
+    const boost::filesystem::path unsafeKey = unsafe.Write("machine.key", std::string(32, 'k'));
+    ::chmod(unsafeKey.c_str(), 0644);
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string key;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"wrong password", {pfx.Secret().string()}, "wrong\n", "", 1, "does not open as a PKCS#12 file with this password"},
+        {"no password", {pfx.Secret().string()}, "", "", 1, "no password on standard input"},
+        {"missing certificate", {(folder_.Path() / "missing.pfx").string()}, "secret\n", "", 1, "No such file or directory"},
+        {"password not ASCII", {utf8.string()}, "s\xc3\xa9\n", "", 1, "must be ASCII text without zero bytes"},
+        {"unsafe machine key", {pfx.Secret().string()}, "secret\n", unsafeKey.string(), 1,
+         "is readable or writable by group or others (mode 0644)"},
+        {"no arguments", {}, "", "", 2, "Usage: quorvel-store CERTIFICATE_FILE"},
+        {"password on the command line", {pfx.Secret().string(), "secret"}, "", "", 2, "Usage:"},
+        {"unknown option", {"--password=secret"}, "", "", 2, "Usage:"},
+    };
+    for (const auto& refusal : cases)
+    {
+        SCOPED_TRACE(refusal.name);
+        if (!refusal.key.empty())
+        {
+            keyFile_ = refusal.key;
+        }
+        const ChildResult result = Store(refusal.arguments, refusal.input);
+        keyFile_ = folder_.Path() / "etc" / "machine.key";
+        EXPECT_EQ(refusal.exitCode, result.exitCode);
+        EXPECT_NE(std::string::npos, result.errors.find(refusal.message)) << result.errors;
+        EXPECT_EQ(OtherSettings, RegistryTest::ReadBytes(HiveFile()));
+    }
+}
+
+TEST_F(QuorvelStoreTest, HelpGoesToStandardOutput)
+{
+    const ChildResult result = Store({"--help"}, "");
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(0u, result.output.find("Usage: quorvel-store CERTIFICATE_FILE"));
+}

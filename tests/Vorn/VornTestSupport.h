@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Registry/LogCapture.h"
+#include "Registry/RegistryTestSupport.h"
+#include "Utility/Base64.h"
+#include "Utility/ConfigurationErrorsException.h"
+#include "Utility/ConfigurationManager.h"
+#include "Utility/CryptographicException.h"
+#include "Utility/FilesystemException.h"
+#include "Utility/FormatException.h"
+#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/Security/DataProtection.h"
+#include "Utility/Security/DataProtectionPosix.h"
+#include "Utility/StringConversionException.h"
+#include "Vorn/IVornTlsCertificateRegistryValues.h"
+#include "Vorn/VornTlsCertificateFileLoader.h"
+
+#include <boost/exception/get_error_info.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VornTest {
+
+// Settings given by the test.
+class FixedValues : public Torvex::Vorn::IVornTlsCertificateRegistryValues
+{
+public:
+    FixedValues(std::wstring file, std::wstring password, std::wstring version)
+        : file_(std::move(file)), password_(std::move(password)), version_(std::move(version))
+    {
+    }
+
+    void ReadValues(std::wstring& certificateFile, std::wstring& password, std::wstring& toolVersion) override
+    {
+        certificateFile = file_;
+        password = password_;
+        toolVersion = version_;
+    }
+
+private:
+    std::wstring file_;
+    std::wstring password_;
+    std::wstring version_;
+};
+
+// The real loader, counting the files it reads.
+class CountingLoader : public Torvex::Vorn::VornTlsCertificateFileLoader
+{
+public:
+    int loads = 0;
+
+protected:
+    boost::shared_ptr<Torvex::Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
+    {
+        ++loads;
+        return VornTlsCertificateFileLoader::DoLoad(path);
+    }
+};
+
+// What a call ended with: "null", "opened", or the kind of exception
+// ("cryptographic 22" with the generic code of a cryptographic failure).
+inline std::string Outcome(const std::function<bool()>& call)
+{
+    try
+    {
+        return call() ? "opened" : "null";
+    }
+    catch (const Torvex::Utility::ConfigurationErrorsException&)
+    {
+        return "configuration";
+    }
+    catch (const Torvex::Utility::StringConversionException&)
+    {
+        return "string conversion";
+    }
+    catch (const Torvex::Utility::FormatException&)
+    {
+        return "format";
+    }
+    catch (const Torvex::Utility::OpenSslCryptographicException&)
+    {
+        return "openssl";
+    }
+    catch (const Torvex::Utility::CryptographicException& error)
+    {
+        const auto* code = boost::get_error_info<Torvex::Utility::TagErrorCode>(error);
+        return "cryptographic " + (code != nullptr ? std::string(code->category().name()) + ":" + std::to_string(code->value())
+                                                   : std::string("without code"));
+    }
+    catch (const Torvex::Utility::FilesystemException&)
+    {
+        return "filesystem";
+    }
+    catch (const std::exception& error)
+    {
+        return std::string("other: ") + error.what();
+    }
+}
+
+// A machine key file of the test, named by TORVEX_MACHINE_KEY for the test's duration.
+class MachineKey
+{
+public:
+    explicit MachineKey(const RegistryTest::TempFolder& folder, char fill = 'k')
+        : file_(folder.Write(std::string("machine-") + fill + ".key", std::string(32, fill)))
+    {
+        ::chmod(file_.c_str(), 0600);
+    }
+
+    const boost::filesystem::path& File() const { return file_; }
+
+    // Base64 text of the protected bytes, as "NUVCertPass" holds it.
+    std::wstring Protect(const std::string& plain, const std::string& entropy) const
+    {
+        const Torvex::Utility::ConstBufferDescriptor entropyView{reinterpret_cast<const std::uint8_t*>(entropy.data()),
+                                                                 entropy.size()};
+        std::vector<std::uint8_t> blob;
+        std::string reason;
+        EXPECT_TRUE(Torvex::Utility::Security::DataProtectionPosix(file_).Protect(
+            {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, &entropyView,
+            Torvex::Utility::Security::DataProtection::FlagLocalMachine, blob, reason))
+            << reason;
+        const std::string text = Torvex::Utility::Base64Encode({blob.data(), blob.size()});
+        return std::wstring(text.begin(), text.end());
+    }
+
+private:
+    boost::filesystem::path file_;
+};
+
+// Sets a configuration value for the scope.
+class ScopedSetting
+{
+public:
+    ScopedSetting(const std::string& key, const std::wstring& value)
+    {
+        Torvex::Utility::ConfigurationManager::Instance().SetValue(key, value);
+    }
+    ~ScopedSetting() { Torvex::Utility::ConfigurationManager::Instance().Clear(); }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+};
+
+} // namespace VornTest

@@ -1,0 +1,72 @@
+#include "Registry/LogCapture.h"
+#include "Registry/RegistryTestSupport.h"
+#include "Vorn/VornTlsCertificateFileLoader.h"
+#include "Vorn/VornTlsCertificateRegistryValues.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Torvex::Vorn;
+
+TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
+{
+    RegistryTest::LogCapture::Instance();
+    RegistryTest::TempFolder folder;
+    RegistryTest::ScopedEnvironment environment;
+    environment.Set("TORVEX_REGISTRY_DIR", folder.Path().string());
+
+    const std::string header = "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Torvex]\n";
+    const std::string file = "\"NUVCertFile\"=\"/c.pfx\"\n";
+    const std::string pass = "\"NUVCertPass\"=\"QUJD\"\n";
+    const std::string version = "\"NUVToolVer\"=\"2\"\n";
+    const struct
+    {
+        const char* name;
+        const char* store;  // nullptr: no hive file
+        std::string body;
+        const wchar_t* file;
+        const wchar_t* password;
+        const wchar_t* version;
+    } cases[] = {
+        {"all three", "", header + file + pass + version, L"/c.pfx", L"QUJD", L"2"},
+        {"names in other case", "", header + "\"nuvcertfile\"=\"/c.pfx\"\n\"NUVCERTPASS\"=\"QUJD\"\n\"nuvToolVer\"=\"2\"\n", L"/c.pfx", L"QUJD", L"2"},
+        {"expandable text is not expanded", "", header + file + pass + "\"NUVToolVer\"=hex(2):25,00,58,00,25,00,00,00\n", L"/c.pfx", L"QUJD", L"%X%"},
+        {"no hive file", nullptr, "", L"keep", L"keep", L"keep"},
+        {"key missing", "", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n", L"keep", L"keep", L"keep"},
+        {"file not in the format", "", header + "\"NUVCertFile\"=\"open\n", L"keep", L"keep", L"keep"},
+        {"password missing", "", header + file + version, L"keep", L"keep", L"keep"},
+        {"file missing", "", header + pass + version, L"keep", L"keep", L"keep"},
+        {"version missing", "", header + file + pass, L"keep", L"keep", L"keep"},
+        {"file not a string", "", header + "\"NUVCertFile\"=dword:1\n" + pass + version, L"keep", L"keep", L"keep"},
+        {"password not a string", "", header + file + "\"NUVCertPass\"=hex:41\n" + version, L"/c.pfx", L"keep", L"keep"},
+        {"version not a string", "", header + file + pass + "\"NUVToolVer\"=dword:2\n", L"/c.pfx", L"QUJD", L"keep"},
+    };
+    for (const auto& expected : cases)
+    {
+        SCOPED_TRACE(expected.name);
+        boost::filesystem::remove(folder.Path() / "HKEY_LOCAL_MACHINE.reg");
+        if (expected.store != nullptr)
+        {
+            folder.Write("HKEY_LOCAL_MACHINE.reg", expected.body);
+        }
+        std::wstring certificateFile = L"keep";
+        std::wstring password = L"keep";
+        std::wstring toolVersion = L"keep";
+        VornTlsCertificateRegistryValues values;
+        values.ReadValues(certificateFile, password, toolVersion);
+        EXPECT_EQ(expected.file, certificateFile);
+        EXPECT_EQ(expected.password, password);
+        EXPECT_EQ(expected.version, toolVersion);
+    }
+}
+
+TEST(VornTlsCertificateFileLoaderTest, LoadsTheWholeFile)
+{
+    RegistryTest::TempFolder folder;
+    const std::string bytes("\x30\x82\0\x01 binary", 10);
+    VornTlsCertificateFileLoader loader;
+    const auto buffer = loader.Load(folder.Write("c.pfx", bytes));
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size()));
+}
