@@ -150,7 +150,7 @@ TEST_F(X509KeyOpenSslTest, SignAndVerifyWithEachDigest)
     {
         SCOPED_TRACE(digestName);
         const Bytes signature = ToBytes(privateKey->GenerateSignatureDerImpl(algorithm, View(data)));
-        EXPECT_EQ(256u, signature.size());
+        EXPECT_EQ(static_cast<std::size_t>(EVP_PKEY_get_size(SharedRsaKey(0))), signature.size());
         // PKCS#1 v1.5 signatures are deterministic.
         EXPECT_EQ(signature, ToBytes(privateKey->GenerateSignatureDerImpl(algorithm, View(data))));
         EXPECT_TRUE(VerifiesWith(digestName, SharedRsaKey(0), data, signature));
@@ -229,23 +229,41 @@ TEST_F(X509KeyOpenSslTest, Md5IsRefusedInFipsMode)
 
 TEST_F(X509KeyOpenSslTest, EnvelopeLayoutAndRoundTrip)
 {
-    const auto privateKey = Wrap(SharedRsaKey(0));
-    const auto publicKey = WrapPublic(SharedRsaKey(0));
-    for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 1000u})
+    const detail::OpenSslEvpPKeyPointer fullSizeKey = MakeRsaKey(2048);
+    struct KeyCase
     {
-        SCOPED_TRACE(size);
-        const Bytes plain = RandomBytes(size);
-        const Bytes envelope = ToBytes(publicKey->EncryptImpl(View(plain)));
-        ASSERT_EQ(4u + 256u + 16u + size, envelope.size());
-        EXPECT_EQ((Bytes{0x00, 0x00, 0x01, 0x00}), Bytes(envelope.begin(), envelope.begin() + 4));
+        EVP_PKEY* key;
+        std::size_t sealedKeyLength;
+        Bytes lengthField;
+    };
+    const std::vector<KeyCase> keys = {
+        {fullSizeKey.get(), 256, {0x00, 0x00, 0x01, 0x00}},
+        {SharedRsaKey(0), 128, {0x00, 0x00, 0x00, 0x80}},
+    };
+    for (const KeyCase& keyCase : keys)
+    {
+        const auto privateKey = Wrap(keyCase.key);
+        const auto publicKey = WrapPublic(keyCase.key);
+        const std::size_t ivOffset = 4 + keyCase.sealedKeyLength;
+        const std::size_t dataOffset = ivOffset + 16;
+        for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 1000u})
+        {
+            SCOPED_TRACE(std::to_string(keyCase.sealedKeyLength) + " byte key, " + std::to_string(size) + " bytes");
+            const Bytes plain = RandomBytes(size);
+            const Bytes envelope = ToBytes(publicKey->EncryptImpl(View(plain)));
+            ASSERT_EQ(dataOffset + size, envelope.size());
+            EXPECT_EQ(keyCase.lengthField, Bytes(envelope.begin(), envelope.begin() + 4));
 
-        // Taken apart by hand: the sealed AES-256 key, the IV, then AES-256-CTR data.
-        const Bytes symmetricKey = RsaPkcs1Decrypt(SharedRsaKey(0), envelope.data() + 4, 256);
-        ASSERT_EQ(32u, symmetricKey.size());
-        const Bytes iv(envelope.begin() + 260, envelope.begin() + 276);
-        EXPECT_EQ(Bytes(envelope.begin() + 276, envelope.end()), AesCtr(symmetricKey, iv, plain));
+            // Taken apart by hand: the sealed AES-256 key, the IV, then AES-256-CTR data.
+            const Bytes symmetricKey = RsaPkcs1Decrypt(keyCase.key, envelope.data() + 4, keyCase.sealedKeyLength);
+            ASSERT_EQ(32u, symmetricKey.size());
+            const Bytes iv(envelope.begin() + static_cast<long>(ivOffset),
+                           envelope.begin() + static_cast<long>(dataOffset));
+            EXPECT_EQ(Bytes(envelope.begin() + static_cast<long>(dataOffset), envelope.end()),
+                      AesCtr(symmetricKey, iv, plain));
 
-        EXPECT_EQ(plain, ToBytes(privateKey->DecryptImpl(View(envelope))));
+            EXPECT_EQ(plain, ToBytes(privateKey->DecryptImpl(View(envelope))));
+        }
     }
 }
 
@@ -255,9 +273,10 @@ TEST_F(X509KeyOpenSslTest, EnvelopesDifferEachTime)
     const Bytes plain(64, 0x5A);
     const Bytes first = ToBytes(key->EncryptImpl(View(plain)));
     const Bytes second = ToBytes(key->EncryptImpl(View(plain)));
-    EXPECT_NE(Bytes(first.begin() + 4, first.begin() + 260), Bytes(second.begin() + 4, second.begin() + 260));
-    EXPECT_NE(Bytes(first.begin() + 260, first.begin() + 276), Bytes(second.begin() + 260, second.begin() + 276));
-    EXPECT_NE(Bytes(first.begin() + 276, first.end()), Bytes(second.begin() + 276, second.end()));
+    // The shared key has 1024 bits: the sealed key takes 128 bytes, the IV starts at 132, the data at 148.
+    EXPECT_NE(Bytes(first.begin() + 4, first.begin() + 132), Bytes(second.begin() + 4, second.begin() + 132));
+    EXPECT_NE(Bytes(first.begin() + 132, first.begin() + 148), Bytes(second.begin() + 132, second.begin() + 148));
+    EXPECT_NE(Bytes(first.begin() + 148, first.end()), Bytes(second.begin() + 148, second.end()));
 }
 
 TEST_F(X509KeyOpenSslTest, FlippedBitInTheDataChangesOneByteOnly)
@@ -265,7 +284,7 @@ TEST_F(X509KeyOpenSslTest, FlippedBitInTheDataChangesOneByteOnly)
     const auto key = Wrap(SharedRsaKey(0));
     const Bytes plain = RandomBytes(100);
     Bytes envelope = ToBytes(key->EncryptImpl(View(plain)));
-    envelope[276 + 42] ^= 0x10;
+    envelope[148 + 42] ^= 0x10; // the data of a 1024-bit key's envelope starts at 148
     const Bytes decrypted = ToBytes(key->DecryptImpl(View(envelope)));
     ASSERT_EQ(plain.size(), decrypted.size());
     for (std::size_t i = 0; i < plain.size(); ++i)
@@ -282,8 +301,7 @@ TEST_F(X509KeyOpenSslTest, WrongKeyOrDamagedSealedKeyIsAnOpenSslError)
     Bytes damagedKey = envelope;
     damagedKey[4 + 100] ^= 0x01;
     Bytes shortKey = envelope;
-    shortKey[2] = 0x00; // L = 255, one byte less than the key size
-    shortKey[3] = 0xFF;
+    shortKey[3] = 0x7F; // L = 127, one byte less than the key size
     Bytes emptyKey(4 + 16, 0x00);
 
     const std::vector<std::pair<const char*, std::pair<boost::shared_ptr<X509KeyOpenSsl>, Bytes>>> cases = {
@@ -310,11 +328,11 @@ TEST_F(X509KeyOpenSslTest, MalformedEnvelopeIsInvalidArgument)
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"empty", Bytes()},
         {"three bytes", Bytes{0x00, 0x00, 0x01}},
-        {"length field larger than the key", Bytes{0x00, 0x00, 0x01, 0x01}},
+        {"length field larger than the key", Bytes{0x00, 0x00, 0x00, 0x81}},
         {"length field far too large", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00}},
-        {"shorter than the sealed key", Bytes(envelope.begin(), envelope.begin() + 200)},
-        {"sealed key without IV", Bytes(envelope.begin(), envelope.begin() + 260)},
-        {"IV cut short", Bytes(envelope.begin(), envelope.begin() + 275)},
+        {"shorter than the sealed key", Bytes(envelope.begin(), envelope.begin() + 100)},
+        {"sealed key without IV", Bytes(envelope.begin(), envelope.begin() + 132)},
+        {"IV cut short", Bytes(envelope.begin(), envelope.begin() + 147)},
     };
     for (const auto& [description, bytes] : cases)
     {
@@ -369,11 +387,12 @@ TEST_F(X509KeyOpenSslTest, PrivateKeyDerIsPkcs1AndRoundTrips)
 {
     const auto key = Wrap(SharedRsaKey(0));
     const Bytes der = ToBytes(key->GetAsPrivateKeyDerImpl());
-    // RSAPrivateKey: SEQUENCE (long form length), version INTEGER 0, then the 2048-bit modulus.
-    ASSERT_GT(der.size(), 12u);
+    // RSAPrivateKey: SEQUENCE (two length bytes), version INTEGER 0, then the 1024-bit modulus
+    // (129 bytes with its leading zero). PKCS#8 would have an algorithm SEQUENCE after the version.
+    ASSERT_GT(der.size(), 11u);
     EXPECT_EQ(0x30, der[0]);
     EXPECT_EQ(0x82, der[1]);
-    EXPECT_EQ((Bytes{0x02, 0x01, 0x00, 0x02, 0x82, 0x01, 0x01, 0x00}), Bytes(der.begin() + 4, der.begin() + 12));
+    EXPECT_EQ((Bytes{0x02, 0x01, 0x00, 0x02, 0x81, 0x81, 0x00}), Bytes(der.begin() + 4, der.begin() + 11));
 
     const unsigned char* cursor = der.data();
     detail::OpenSslEvpPKeyPointer decoded(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &cursor, static_cast<long>(der.size())));

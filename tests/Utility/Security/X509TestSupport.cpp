@@ -57,8 +57,8 @@ EVP_PKEY* SharedRsaKey(int index)
     auto& key = keys.at(static_cast<std::size_t>(index));
     if (!key)
     {
-        // Two full-size keys for the envelope; a smaller one where the size does not matter.
-        key = MakeRsaKey(index < 2 ? 2048 : 1024);
+        // Small keys: ctest runs every test in a process of its own, each making its keys anew.
+        key = MakeRsaKey(1024);
     }
     return key.get();
 }

@@ -33,8 +33,7 @@ struct CertificateRequest
     const EVP_MD* digest;
 };
 
-// Keys made once per test program: key generation dominates the suite's time otherwise.
-// Indexes 0 and 1 are 2048-bit keys, index 2 a 1024-bit key.
+// 1024-bit RSA keys, made once per test program: key generation dominates the suite's time.
 EVP_PKEY* SharedRsaKey(int index);
 EVP_PKEY* SharedEcKey();
 detail::OpenSslEvpPKeyPointer MakeRsaKey(int bits);
