@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 using Torvex::Utility::WindowsUnhandledExceptionHandler;
@@ -21,11 +20,6 @@ struct FaultCase
     long long errorCode;
     const wchar_t* record;  // the text before the stack trace
 };
-
-void PrintTo(const FaultCase& value, std::ostream* stream)
-{
-    *stream << value.name;
-}
 
 // Page-fault error code bits: 0x1 present, 0x2 write, 0x4 user mode, 0x10 instruction fetch.
 const FaultCase faultCases[] = {
@@ -69,10 +63,6 @@ const FaultCase faultCases[] = {
     {"SentByAnotherProcess", SIGSEGV, SI_USER, 0, 0, 0, L"Exception at 0x0000000000001234: (0x0000000B) "},
 };
 
-class DescribeTest : public ::testing::TestWithParam<FaultCase>
-{
-};
-
 // A context interrupted at 0x1234, an address without code, whose stack holds no frames.
 struct Interrupted
 {
@@ -104,18 +94,18 @@ const std::wstring traceOfInterrupted = L"\nStack Trace\n<unknown>:0000000000001
 
 } // namespace
 
-TEST_P(DescribeTest, WritesTheRecordThenTheInterruptedStack)
+TEST(DescribeTest, WritesTheRecordThenTheInterruptedStack)
 {
-    const FaultCase& fault = GetParam();
-    const Interrupted interrupted(fault.trap, fault.errorCode);
-    const siginfo_t info = MakeInfo(fault.signal, fault.reason, fault.faultAddress);
+    for (const FaultCase& fault : faultCases)
+    {
+        SCOPED_TRACE(fault.name);
+        const Interrupted interrupted(fault.trap, fault.errorCode);
+        const siginfo_t info = MakeInfo(fault.signal, fault.reason, fault.faultAddress);
 
-    EXPECT_EQ(std::wstring(fault.record) + traceOfInterrupted,
-              WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context));
+        EXPECT_EQ(std::wstring(fault.record) + traceOfInterrupted,
+                  WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Faults, DescribeTest, ::testing::ValuesIn(faultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 TEST(DescribeStackOverflowTest, FaultNextToTheStackPointerIsStackOverflow)
 {
