@@ -14,3 +14,7 @@ quorvel_test(test_logging_threads
     tests/Utility/LoggerLoadTest.cpp
   LIBRARIES torvex_logging
   LABELS logging threads)
+
+# GCC 12 reports a false maybe-uninitialized inside libstdc++'s <regex> when sanitizers are on; the
+# masking tests compare against the regex engine.
+set_source_files_properties(tests/Utility/RedactPasswordsTest.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
