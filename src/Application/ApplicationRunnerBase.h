@@ -24,11 +24,6 @@ public:
     // The whole life of the application; the result is the process exit code.
     int Run();
 
-    // The arguments left for the application, in order: the runner takes "version" and
-    // "new_folder_structure" (also "-new_folder_structure") after "-" or "/", in any letter case.
-    const std::vector<std::wstring>& GetArguments() const { return arguments_; }
-    bool GetShowVersion() const { return showVersion_; }
-
 protected:
     virtual boost::shared_ptr<IApplication> CreateApplication() = 0;
 
@@ -37,6 +32,8 @@ private:
     void SortArguments(int argc, char** argv);
     int RunApplication();
 
+    // The arguments left for the application, in order: the runner takes "version" and
+    // "new_folder_structure" (also "-new_folder_structure") after "-" or "/", in any letter case.
     std::vector<std::wstring> arguments_;
     bool showVersion_;
 };
