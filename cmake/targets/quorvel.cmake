@@ -1,4 +1,13 @@
-# The tool itself.
+# The tool: its application class and the entry point.
+add_library(torvex_quorvel STATIC
+  src/Quorvel/QuorvelApplication.cpp
+  src/Quorvel/ContainerAlgorithmReport.cpp
+  src/Quorvel/CommandLineScrubberPosix.cpp
+)
+quorvel_target(torvex_quorvel)
+target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_openssl torvex_logging torvex_core
+  OpenSSL::Crypto)
+
 add_executable(quorvel src/Quorvel/main.cpp)
 quorvel_target(quorvel)
-target_compile_definitions(quorvel PRIVATE QUORVEL_VERSION_TEXT="${PROJECT_VERSION}")
+target_link_libraries(quorvel PRIVATE torvex_quorvel)

@@ -101,7 +101,8 @@ void ApplicationRunnerBase::SortArguments(int argc, char** argv)
             // Only the runner's own option names are options here; anything else after "/" may
             // be an absolute path and goes to the application unchanged.
             const std::string option = argument.substr(1);
-            if (EqualsIgnoringCase(option, "version"))
+            // "--version" as well, the form Linux users type.
+            if (EqualsIgnoringCase(option, "version") || EqualsIgnoringCase(option, "-version"))
             {
                 showVersion_ = true;
                 continue;

@@ -1,7 +1,8 @@
-#include <iostream>
+#include "Application/ApplicationRunner.h"
+#include "Quorvel/QuorvelApplication.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::cout << "Quorvel " << QUORVEL_VERSION_TEXT << '\n';
-    return 0;
+    Torvex::Application::ApplicationRunner<Torvex::QuorvelApplication> runner(argc, argv);
+    return runner.Run();
 }

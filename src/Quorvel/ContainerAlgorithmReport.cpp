@@ -1,0 +1,202 @@
+#include "Quorvel/ContainerAlgorithmReport.h"
+
+#include "Utility/Security/FipsAlgorithmUse.h"
+#include "Utility/Security/FipsMode.h"
+
+#include <openssl/err.h>
+#include <openssl/objects.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <limits>
+#include <memory>
+#include <sstream>
+
+namespace Torvex {
+
+namespace {
+
+using Utility::Security::FipsAlgorithmUse;
+using Utility::Security::FipsMode;
+
+struct Pkcs12Free { void operator()(PKCS12* p) const { PKCS12_free(p); } };
+struct Pkcs7StackFree { void operator()(STACK_OF(PKCS7)* p) const { sk_PKCS7_pop_free(p, PKCS7_free); } };
+struct BagStackFree { void operator()(STACK_OF(PKCS12_SAFEBAG)* p) const { sk_PKCS12_SAFEBAG_pop_free(p, PKCS12_SAFEBAG_free); } };
+struct Pbe2Free { void operator()(PBE2PARAM* p) const { PBE2PARAM_free(p); } };
+struct Pbkdf2Free { void operator()(PBKDF2PARAM* p) const { PBKDF2PARAM_free(p); } };
+
+using Pkcs12Pointer = std::unique_ptr<PKCS12, Pkcs12Free>;
+using Pkcs7Stack = std::unique_ptr<STACK_OF(PKCS7), Pkcs7StackFree>;
+using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), BagStackFree>;
+
+std::string Name(int nid, bool shortName)
+{
+    const char* text = shortName ? OBJ_nid2sn(nid) : OBJ_nid2ln(nid);
+    return text != nullptr ? text : "unknown algorithm";
+}
+
+std::string Name(const ASN1_OBJECT* object, bool shortName)
+{
+    const int nid = OBJ_obj2nid(object);
+    if (nid != NID_undef)
+    {
+        return Name(nid, shortName);
+    }
+    char text[128];
+    OBJ_obj2txt(text, sizeof text, object, 1);
+    return text;
+}
+
+// The verdict of one policy check, which may queue an error; the queue is left as it was.
+template <class Check>
+ContainerAlgorithmReport::Verdict Judge(Check check)
+{
+    ERR_set_mark();
+    ContainerAlgorithmReport::Verdict verdict = ContainerAlgorithmReport::Verdict::Allowed;
+    if (!check())
+    {
+        verdict = FipsMode::IsRefusal(ERR_peek_last_error()) ? ContainerAlgorithmReport::Verdict::Refused
+                                                              : ContainerAlgorithmReport::Verdict::Unsupported;
+    }
+    ERR_pop_to_mark();
+    return verdict;
+}
+
+std::string DescribePasswordBasedEncryption(const X509_ALGOR* algorithm)
+{
+    const int nid = OBJ_obj2nid(algorithm->algorithm);
+    if (nid != NID_pbes2)
+    {
+        return Name(algorithm->algorithm, false);
+    }
+    std::unique_ptr<PBE2PARAM, Pbe2Free> parameters(static_cast<PBE2PARAM*>(
+        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
+    if (!parameters || parameters->encryption == nullptr || parameters->keyfunc == nullptr)
+    {
+        return "PBES2 (malformed parameters)";
+    }
+    std::string text = "PBES2 (" + Name(parameters->encryption->algorithm, true) + ", ";
+    const int kdf = OBJ_obj2nid(parameters->keyfunc->algorithm);
+    text += Name(parameters->keyfunc->algorithm, true);
+    if (kdf == NID_id_pbkdf2)
+    {
+        std::unique_ptr<PBKDF2PARAM, Pbkdf2Free> kdfParameters(static_cast<PBKDF2PARAM*>(
+            ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter)));
+        if (kdfParameters)
+        {
+            text += " with ";
+            text += kdfParameters->prf != nullptr ? Name(kdfParameters->prf->algorithm, false) : "hmacWithSHA1";
+        }
+    }
+    return text + ")";
+}
+
+void AddPasswordBasedEncryption(std::vector<ContainerAlgorithmReport::Entry>& entries, const X509_ALGOR* algorithm,
+                                FipsAlgorithmUse use)
+{
+    entries.push_back({Utility::Security::GetFipsAlgorithmUseText(use), DescribePasswordBasedEncryption(algorithm),
+                       Judge([&] { return FipsMode::CheckPasswordBasedEncryption(algorithm, use); })});
+}
+
+void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags)
+{
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
+    {
+        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
+        if (PKCS12_SAFEBAG_get_nid(bag) != NID_pkcs8ShroudedKeyBag)
+        {
+            continue;
+        }
+        const X509_ALGOR* algorithm = nullptr;
+        X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
+        if (algorithm != nullptr)
+        {
+            AddPasswordBasedEncryption(entries, algorithm, FipsAlgorithmUse::KeyBagEncryption);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(const std::uint8_t* der, std::size_t size,
+                                                                            const std::string* password)
+{
+    std::vector<Entry> entries;
+    if (size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+    {
+        return entries;
+    }
+    ERR_set_mark();
+    const unsigned char* cursor = der;
+    Pkcs12Pointer container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(size)));
+    if (!container)
+    {
+        ERR_pop_to_mark();
+        return entries;
+    }
+
+    const ASN1_OCTET_STRING* mac = nullptr;
+    const X509_ALGOR* macAlgorithm = nullptr;
+    PKCS12_get0_mac(&mac, &macAlgorithm, nullptr, nullptr, container.get());
+    const std::string macUse = Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::Mac);
+    if (mac == nullptr || macAlgorithm == nullptr)
+    {
+        entries.push_back({macUse, "none", Verdict::Unsupported});
+    }
+    else
+    {
+        const int digest = OBJ_obj2nid(macAlgorithm->algorithm);
+        entries.push_back({macUse, Name(macAlgorithm->algorithm, true),
+                           Judge([&] { return FipsMode::CheckDigest(digest, FipsAlgorithmUse::Mac); })});
+    }
+
+    Pkcs7Stack parts(PKCS12_unpack_authsafes(container.get()));
+    for (int i = 0; parts && i < sk_PKCS7_num(parts.get()); ++i)
+    {
+        PKCS7* part = sk_PKCS7_value(parts.get(), i);
+        const int type = OBJ_obj2nid(part->type);
+        if (type == NID_pkcs7_data)
+        {
+            BagStack bags(PKCS12_unpack_p7data(part));
+            if (bags)
+            {
+                AddKeyBags(entries, bags.get());
+            }
+        }
+        else if (type == NID_pkcs7_encrypted && part->d.encrypted != nullptr
+                 && part->d.encrypted->enc_data != nullptr)
+        {
+            AddPasswordBasedEncryption(entries, part->d.encrypted->enc_data->algorithm,
+                                       FipsAlgorithmUse::CertificateBagEncryption);
+            if (password != nullptr)
+            {
+                BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
+                if (bags)
+                {
+                    AddKeyBags(entries, bags.get());
+                }
+            }
+        }
+    }
+    ERR_pop_to_mark();
+    return entries;
+}
+
+std::string ContainerAlgorithmReport::Format(const std::vector<Entry>& entries)
+{
+    std::ostringstream text;
+    for (const Entry& entry : entries)
+    {
+        text << entry.use << ": " << entry.algorithm << ": ";
+        switch (entry.verdict)
+        {
+        case Verdict::Allowed: text << "allowed in FIPS mode"; break;
+        case Verdict::Refused: text << "refused in FIPS mode"; break;
+        case Verdict::Unsupported: text << "not supported in FIPS mode"; break;
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+} // namespace Torvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Application/IApplication.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Torvex {
+
+namespace Utility { struct OpenSslCryptographicException; }
+
+// The tool: switches FIPS mode on, then opens the PKCS#12 file named on the command line
+// (/validate path pass) or the certificate the product stored on the machine
+// (/validate-existing) and answers 0 compliant, 1 not compliant, 2 not validated.
+class QuorvelApplication : public Application::IApplication
+{
+public:
+    QuorvelApplication();
+    ~QuorvelApplication() override;
+
+    std::string GetName() const override;
+    Application::ParseArgumentsResult ParseArguments(const std::vector<std::wstring>& arguments) override;
+    int Run() override;
+
+    // 1 when FIPS mode refused an algorithm among the error's codes, else 2.
+    static int ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error);
+
+private:
+    void PrintUsage() const;
+    int ValidateExisting();
+    int Validate();
+    void Explain(const std::vector<std::uint8_t>& container, const std::wstring* password) const;
+
+    std::wstring certificatePath_;
+    std::wstring certificatePassword_;
+    bool validateExisting_ = false;
+    bool validate_ = false;
+    bool passwordFromStandardInput_ = false;
+    bool explain_ = false;
+    bool help_ = false;
+};
+
+} // namespace Torvex

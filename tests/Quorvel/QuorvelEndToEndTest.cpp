@@ -1,0 +1,350 @@
+#include "Quorvel/ChildProcess.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+using QuorvelTest::ChildResult;
+using QuorvelTest::RunChild;
+
+namespace {
+
+const std::string Password = "Fixture-Passw0rd";
+const std::string NonAsciiPassword = "p\xC3\xA4sswort-\xE2\x82\xAC";
+const std::string Compliant = "Certificate validated successfully and is compliant\n";
+const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
+const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
+const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+void Shell(const std::string& command)
+{
+    ASSERT_EQ(0, std::system((command + " >/dev/null 2>&1").c_str())) << command;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream stream(file.string(), std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+class QuorvelEndToEndTest : public ::testing::Test
+{
+protected:
+    static fs::path fixtures;
+
+    static void SetUpTestSuite()
+    {
+        fixtures = fs::temp_directory_path() / fs::unique_path("quorvel-e2e-%%%%%%%%");
+        fs::create_directories(fixtures);
+        const std::string dir = fixtures.string() + "/";
+        Shell("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + dir + "ca.key -out " + dir +
+              "ca.pem -days 30 -subj /CN=Fixture-CA");
+        Shell("openssl req -newkey rsa:2048 -nodes -keyout " + dir + "leaf.key -out " + dir +
+              "leaf.csr -subj /CN=fixture.example");
+        Shell("openssl x509 -req -in " + dir + "leaf.csr -CA " + dir + "ca.pem -CAkey " + dir +
+              "ca.key -CAcreateserial -days 30 -out " + dir + "leaf.pem");
+
+        const std::string base = "openssl pkcs12 -export -in " + dir + "leaf.pem -inkey " + dir + "leaf.key ";
+        const std::string pass = " -passout pass:" + Password;
+        const std::string aes = " -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256";
+        Shell(base + "-out " + dir + "aes.pfx" + pass + aes);
+        Shell(base + "-out " + dir + "3des.pfx" + pass + " -keypbe PBE-SHA1-3DES -certpbe PBE-SHA1-3DES -macalg SHA1");
+        Shell(base + "-legacy -out " + dir + "rc2.pfx" + pass + " -keypbe PBE-SHA1-3DES -certpbe PBE-SHA1-RC2-40");
+        Shell(base + "-legacy -out " + dir + "rc4.pfx" + pass + " -keypbe PBE-SHA1-RC4-128 -certpbe PBE-SHA1-RC4-128");
+        Shell(base + "-legacy -out " + dir + "des.pfx" + pass + " -keypbe DES-CBC -certpbe DES-CBC");
+        Shell(base + "-out " + dir + "md5mac.pfx" + pass + " -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg MD5");
+        Shell(base + "-out " + dir + "nomac.pfx" + pass + " -keypbe AES-256-CBC -certpbe AES-256-CBC -nomac");
+        Shell(base + "-out " + dir + "chain.pfx" + pass + aes + " -certfile " + dir + "ca.pem");
+        Shell(base + "-out " + dir + "nonascii.pfx -passout pass:" + Quote(NonAsciiPassword) + aes);
+        Shell(base + "-out " + dir + "empty-password.pfx -passout pass:" + aes);
+        Shell("openssl pkcs12 -export -nokeys -in " + dir + "leaf.pem -out " + dir + "certonly.pfx" + pass + aes);
+        Shell("openssl pkcs12 -export -nocerts -inkey " + dir + "leaf.key -out " + dir + "keyonly.pfx" + pass + aes);
+        Shell("head -c 1000 " + dir + "aes.pfx > " + dir + "truncated.pfx");
+        Shell(": > " + dir + "empty.pfx");
+        fs::create_directories(fixtures / "directory.pfx");
+    }
+
+    static void TearDownTestSuite()
+    {
+        boost::system::error_code ignored;
+        fs::remove_all(fixtures, ignored);
+    }
+
+    void SetUp() override
+    {
+        home = fs::temp_directory_path() / fs::unique_path("quorvel-home-%%%%%%%%");
+        fs::create_directories(home);
+    }
+
+    void TearDown() override
+    {
+        boost::system::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    static std::string Program()
+    {
+        const char* binary = std::getenv("QUORVEL_BINARY_DIR");
+        return std::string(binary != nullptr ? binary : ".") + "/quorvel";
+    }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"HOME", home.string()},
+                {"XDG_DATA_HOME", (home / "data").string()},
+                {"TORVEX_CONFIG", (home / "absent.conf").string()},
+                {"TORVEX_REGISTRY_DIR", (home / "registry").string()},
+                {"TORVEX_MACHINE_KEY", (home / "machine.key").string()}};
+    }
+
+    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = "") const
+    {
+        return RunChild(Program(), arguments, Environment(), input);
+    }
+
+    // Everything the run logged, all log files together.
+    std::string Log() const
+    {
+        std::string text;
+        const fs::path folder = home / "data" / "Torvex" / "Log" / "quorvel";
+        if (!fs::is_directory(folder))
+        {
+            return text;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        {
+            text += ReadAll(entry.path());
+        }
+        return text;
+    }
+
+    static std::string Fixture(const std::string& name)
+    {
+        return (fixtures / name).string();
+    }
+
+    fs::path home;
+};
+
+fs::path QuorvelEndToEndTest::fixtures;
+
+struct ValidateCase
+{
+    const char* file;
+    std::string password;
+    int exitCode;
+    bool decoded;  // "Trying to decode certificate..." printed: the file was read
+    const char* logged;
+};
+
+TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
+{
+    const ValidateCase cases[] = {
+        {"aes.pfx", Password, 0, true, nullptr},
+        {"3des.pfx", Password, 0, true, nullptr},
+        {"chain.pfx", Password, 0, true, nullptr},
+        {"nonascii.pfx", NonAsciiPassword, 0, true, nullptr},
+        {"rc2.pfx", Password, 1, true, "Failed to decode certificate"},
+        {"rc4.pfx", Password, 1, true, "Failed to decode certificate"},
+        {"des.pfx", Password, 1, true, "Failed to decode certificate"},
+        {"md5mac.pfx", Password, 1, true, "Failed to decode certificate"},
+        // The MAC digest is refused before the password is checked.
+        {"md5mac.pfx", "wrong", 1, true, "Failed to decode certificate"},
+        // A wrong password fails at the MAC, before the refused bag cipher is reached.
+        {"rc2.pfx", "wrong", 2, true, "Failed to decode certificate"},
+        {"aes.pfx", "wrong", 2, true, "Failed to decode certificate"},
+        {"nomac.pfx", Password, 2, true, "Failed to decode certificate"},
+        {"certonly.pfx", Password, 2, true, "Unknown error while validating certificate"},
+        {"keyonly.pfx", Password, 2, true, "Unknown error while validating certificate"},
+        {"leaf.pem", Password, 2, true, "Failed to decode certificate"},
+        {"truncated.pfx", Password, 2, true, "Failed to decode certificate"},
+        {"empty.pfx", Password, 2, true, "Failed to decode certificate"},
+        {"directory.pfx", Password, 2, false, "Unknown error while validating certificate"},
+        {"missing.pfx", Password, 2, false, "Unknown error while validating certificate"},
+    };
+    for (const ValidateCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " with password " + c.password);
+        TearDown();
+        SetUp();
+        const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
+        ASSERT_EQ(0, result.signal) << result.errors;
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
+        std::string expected = "Validating certificate " + Fixture(c.file) + "...\n";
+        if (c.decoded)
+        {
+            expected += "Trying to decode certificate...\n";
+        }
+        expected += c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated;
+        EXPECT_EQ(expected, result.output);
+        EXPECT_EQ("", result.errors);
+        const std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find("Trying to enable FIPS mode")) << log;
+        EXPECT_NE(std::string::npos, log.find("Enabled FIPS mode successfully")) << log;
+        if (c.logged != nullptr)
+        {
+            EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        }
+        // The password never reaches the log.
+        if (c.password.size() > 4)
+        {
+            EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
+        }
+    }
+}
+
+TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
+{
+    struct GrammarCase
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string errors;
+    };
+    const std::string file = Fixture("aes.pfx");
+    const GrammarCase cases[] = {
+        {{}, 1, "Unknown option specified\n" + Usage},
+        {{"/VALIDATE", file, Password}, 1, Usage},
+        {{"/validate", file}, 1, Usage},
+        {{"/validate", file, Password, "third"}, 1, Usage},
+        {{file, Password}, 1, "Unknown option specified\n" + Usage},
+        {{"-bogus"}, 1, Usage},
+        // After "/" only option names are options: the rest are paths.
+        {{"/bogus"}, 1, "Unknown option specified\n" + Usage},
+        {{"-validate", file, Password}, 0, ""},
+        {{"--help"}, 0, ""},
+    };
+    for (const GrammarCase& c : cases)
+    {
+        std::string joined;
+        for (const std::string& argument : c.arguments)
+        {
+            joined += argument + " ";
+        }
+        SCOPED_TRACE(joined);
+        const ChildResult result = Run(c.arguments);
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
+        EXPECT_EQ(c.errors, result.errors);
+    }
+}
+
+TEST_F(QuorvelEndToEndTest, HelpAndVersionGoToStandardOutput)
+{
+    const ChildResult help = Run({"--help"});
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_EQ(Usage, help.output);
+
+    for (const std::string option : {"--version", "/VERSION", "-version"})
+    {
+        const ChildResult version = Run({option, "/validate"});
+        EXPECT_EQ(0, version.exitCode) << option;
+        EXPECT_NE(std::string::npos, version.output.find("\nOpenSSL version is: OpenSSL 3.")) << version.output;
+        EXPECT_EQ(2, std::count(version.output.begin(), version.output.end(), '\n')) << version.output;
+    }
+}
+
+TEST_F(QuorvelEndToEndTest, PasswordFromStandardInput)
+{
+    const ChildResult compliant = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, Password + "\n");
+    EXPECT_EQ(0, compliant.exitCode) << compliant.output << compliant.errors;
+    EXPECT_NE(std::string::npos, compliant.output.find(Compliant));
+
+    // An empty line is the empty password, which the command line cannot pass.
+    const ChildResult empty = Run({"/validate", "/password-stdin", Fixture("empty-password.pfx")}, "\n");
+    EXPECT_EQ(0, empty.exitCode) << empty.output << empty.errors;
+
+    const ChildResult wrong = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, "wrong\r\n");
+    EXPECT_EQ(2, wrong.exitCode);
+
+    // Password on both channels, or no input at all: a usage error.
+    EXPECT_EQ(1, Run({"/validate", "-password-stdin", Fixture("aes.pfx"), Password}, Password + "\n").exitCode);
+    EXPECT_EQ(1, Run({"/validate", "-password-stdin", Fixture("aes.pfx")}).exitCode);
+}
+
+TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
+{
+    // A fifo keeps the child inside the read of the file while its command line is inspected.
+    const fs::path fifo = home / "slow.pfx";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string marker = "Scrub-Me-" + std::to_string(getpid());
+    std::string cmdline;
+    std::thread reader([&] {
+        // The child's arguments are parsed before it opens the file; find it by its own program.
+        while (cmdline.empty())
+        {
+            for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
+            {
+                const std::string name = entry.path().filename().string();
+                boost::system::error_code error;
+                if (name.find_first_not_of("0123456789") != std::string::npos
+                    || fs::read_symlink(entry.path() / "exe", error) != fs::path(Program()))
+                {
+                    continue;
+                }
+                const std::string text = ReadAll(entry.path() / "cmdline");
+                if (text.find(fifo.string()) == std::string::npos)
+                {
+                    continue;
+                }
+                // Scrubbed already, or asleep opening the fifo (openat is system call 257): the
+                // arguments were parsed before the file is opened.
+                const std::string state = ReadAll(entry.path() / "stat");
+                const std::string::size_type close = state.rfind(')');
+                const bool sleeping = close != std::string::npos && state.compare(close, 4, ") S ") == 0;
+                if (text.find(marker) == std::string::npos
+                    || (sleeping && ReadAll(entry.path() / "syscall").rfind("257 ", 0) == 0))
+                {
+                    cmdline = text;
+                }
+            }
+            std::this_thread::yield();
+        }
+        std::ofstream writer(fifo.string(), std::ios::binary);
+        writer << "not a container";
+    });
+    const ChildResult result = Run({"/validate", fifo.string(), marker});
+    reader.join();
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_NE(std::string::npos, cmdline.find("/validate"));
+    EXPECT_EQ(std::string::npos, cmdline.find(marker));
+}
+
+TEST_F(QuorvelEndToEndTest, ExplainListsEveryAlgorithmWithTheVerdict)
+{
+    const ChildResult refused = Run({"/validate", "-explain", Fixture("rc2.pfx"), Password});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_NE(std::string::npos, refused.output.find(NotCompliant + "MAC: SHA1: allowed in FIPS mode\n"))
+        << refused.output;
+    EXPECT_NE(std::string::npos, refused.output.find("pbeWithSHA1And40BitRC2-CBC: refused in FIPS mode\n"))
+        << refused.output;
+    // The key bag sits inside the RC2-encrypted part: listed because the password opens it.
+    EXPECT_NE(std::string::npos, refused.output.find("pbeWithSHA1And3-KeyTripleDES-CBC: allowed in FIPS mode\n"))
+        << refused.output;
+
+    const ChildResult allowed = Run({"/validate", "/explain", Fixture("aes.pfx"), Password});
+    EXPECT_EQ(0, allowed.exitCode);
+    EXPECT_NE(std::string::npos,
+              allowed.output.find("PBES2 (AES-256-CBC, PBKDF2 with hmacWithSHA256): allowed in FIPS mode\n"))
+        << allowed.output;
+    EXPECT_EQ(std::string::npos, allowed.output.find("refused")) << allowed.output;
+}
+
+} // namespace
