@@ -4,4 +4,4 @@ quorvel_test(test_quorvel
     tests/Quorvel/QuorvelEndToEndTest.cpp
   LIBRARIES Boost::filesystem Threads::Threads
   LABELS quorvel)
-add_dependencies(test_quorvel quorvel)
+add_dependencies(test_quorvel quorvel quorvel-store)

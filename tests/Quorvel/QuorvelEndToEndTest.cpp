@@ -347,4 +347,68 @@ TEST_F(QuorvelEndToEndTest, ExplainListsEveryAlgorithmWithTheVerdict)
     EXPECT_EQ(std::string::npos, allowed.output.find("refused")) << allowed.output;
 }
 
+TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
+{
+    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const std::string progress = "Retrieving current certificate settings\nTrying to load existing certificate...\n";
+    const fs::path copy = home / "stored.pfx";
+
+    // Nothing stored yet: the product uses no stored certificate.
+    ChildResult result = Run({"/validate-existing"});
+    EXPECT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ(progress + Compliant, result.output);
+
+    struct StoredCase
+    {
+        const char* file;
+        int exitCode;
+    };
+    for (const StoredCase& c : {StoredCase{"aes.pfx", 0}, StoredCase{"3des.pfx", 0}, StoredCase{"rc2.pfx", 1}})
+    {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(Fixture(c.file), copy, fs::copy_options::overwrite_existing);
+        const ChildResult stored = RunChild(store, {copy.string()}, Environment(), Password + "\n");
+        ASSERT_EQ(0, stored.exitCode) << stored.output << stored.errors;
+        result = Run({"/validate-existing"});
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.errors;
+        EXPECT_EQ(progress + (c.exitCode == 0 ? Compliant : NotCompliant), result.output);
+        // Both options: only the stored certificate is examined.
+        EXPECT_EQ(c.exitCode, Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"}).exitCode);
+    }
+
+    // The stored file is gone: not validated.
+    fs::remove(copy);
+    result = Run({"/validate-existing"});
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_NE(std::string::npos, Log().find("Unknown error while validating certificate"));
+
+    // Another machine key cannot unprotect the password: not validated.
+    fs::copy_file(Fixture("aes.pfx"), copy);
+    fs::remove(home / "machine.key");
+    ASSERT_EQ(0, RunChild(store, {copy.string()}, Environment(), Password + "\n").exitCode);
+    fs::remove(home / "machine.key");
+    ASSERT_EQ(0, RunChild(store, {Fixture("3des.pfx")}, Environment(), Password + "\n").exitCode);
+    fs::remove(home / "machine.key");
+    std::ofstream(home / "machine.key") << std::string(32, 'k');
+    fs::permissions(home / "machine.key", fs::owner_read | fs::owner_write);
+    EXPECT_EQ(2, Run({"/validate-existing"}).exitCode);
+}
+
+TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
+{
+    fs::create_directories(home / "registry");
+    std::ofstream(home / "registry" / "HKEY_LOCAL_MACHINE.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Torvex]\r\n"
+        << "\"NUVCertFile\"=\"" << Fixture("aes.pfx") << "\"\r\n\"NUVCertPass\"=\"" << Password
+        << "\"\r\n\"NUVToolVer\"=\"1\"\r\n";
+    const ChildResult result = Run({"/validate-existing"});
+    EXPECT_EQ(1, result.exitCode) << result.errors;
+    EXPECT_NE(std::string::npos, result.output.find(NotCompliant));
+    const std::string log = Log();
+    // The masking takes the word after "password" for a value.
+    EXPECT_NE(std::string::npos, log.find("Plain text TLS certificate password XXX")) << log;
+    EXPECT_NE(std::string::npos, log.find("Failed to decode certificate")) << log;
+    EXPECT_EQ(std::string::npos, log.find(Password)) << log;
+}
+
 } // namespace
