@@ -293,7 +293,8 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(con
     return trace;
 }
 
-void StackTraceGeneratorPosix::WalkFramePointers(StackTracePosix& trace, const ucontext_t* context,
+// Reads raw words of the interrupted stack, which the address sanitizer may have marked.
+__attribute__((no_sanitize("address"))) void StackTraceGeneratorPosix::WalkFramePointers(StackTracePosix& trace, const ucontext_t* context,
                                                  bool& refreshed) const
 {
     // A call through a bad pointer faults before the callee saves anything: its return address is
