@@ -4,6 +4,7 @@
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/StringConversion.h"
+#include "Utility/TimeFormatting.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
 #include <boost/date_time/posix_time/posix_time_duration.hpp>
@@ -11,8 +12,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <stdexcept>
 #include <utility>
@@ -23,6 +23,7 @@ namespace {
 
 const char* const RolloverHoursKey = "Torvex.Application.LogRolloverHours";
 constexpr unsigned int DefaultRolloverHours = 24;
+const char* const FileNameTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
 const char* const LogExtension = ".log";
 const char* const ArchiveExtension = ".zip";
 // Further names tried when a file of the chosen name already exists.
@@ -109,13 +110,10 @@ boost::posix_time::ptime LogWriterClientFileBase::CurrentUtcSecond()
 std::wstring LogWriterClientFileBase::MakeLogFileName(const std::wstring& applicationName,
                                                       const boost::posix_time::ptime& time)
 {
-    const boost::gregorian::date date = time.date();
-    const boost::posix_time::time_duration timeOfDay = time.time_of_day();
-    char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), "-%04d-%02d-%02dT%02d-%02d-%02dZ", static_cast<int>(date.year()),
-                  static_cast<int>(date.month()), static_cast<int>(date.day()), static_cast<int>(timeOfDay.hours()),
-                  static_cast<int>(timeOfDay.minutes()), static_cast<int>(timeOfDay.seconds()));
-    return applicationName + AsciiToWide(stamp) + AsciiToWide(LogExtension);
+    // Colons are not allowed in file names everywhere.
+    std::string stamp = FormatTime(time, FileNameTimeFormat);
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    return applicationName + L"-" + AsciiToWide(stamp) + AsciiToWide(LogExtension);
 }
 
 std::vector<boost::filesystem::path> LogWriterClientFileBase::SelectFilesToDelete(
