@@ -104,12 +104,14 @@ TEST_F(TlsCertificateManagerTest, LogsVersionLineAndRefusals)
 {
     int loads = 0;
     Get(L"", L"", L"2", loads);
+    Get(L"", L"", L"", loads);
     Get(L"x.pfx", L"", L"1", loads);
     Get(L"x.pfx", key_.Protect("x", "Other entropy!"), L"2", loads);
     const std::string log = RegistryTest::LogCapture::Instance().Text();
     EXPECT_NE(std::string::npos, log.find("[TlsCertificateManager] version: 2length: 1\n")) << log;
     EXPECT_NE(std::string::npos, log.find("[TlsCertificateManager] version: length: 0\n")) << log;
-    EXPECT_NE(std::string::npos, log.find("[TlsCertificateManager] Plain text TLS certificate password ")) << log;
+    // The logger masks the word after "password".
+    EXPECT_NE(std::string::npos, log.find("[TlsCertificateManager] Plain text TLS certificate password XXX")) << log;
     EXPECT_NE(std::string::npos, log.find("[TlsCertificateManager] Unable to decrypt data")) << log;
     EXPECT_NE(std::string::npos, log.find("[DataProtection] Unable to unprotect data: the protected data does not match"))
         << log;
