@@ -249,7 +249,7 @@ TEST_F(LogCompressorTest, ALogFileDeletedBetweenAttemptsEndsWithNoArchive)
     EXPECT_TRUE(folder.List().empty());
 }
 
-TEST_F(LogCompressorTest, JobsRunInOrderOnOneWorkerAndANewWorkerStartsWhenIdle)
+TEST_F(LogCompressorTest, JobsRunInOrderOnOneWorkerAndAJobAfterTheQueueRanEmptyStillRuns)
 {
     const fs::path first = folder.WriteFile("a.log", "a\n");
     const fs::path second = folder.WriteFile("b.log", "b\n");
