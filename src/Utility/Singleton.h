@@ -2,6 +2,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,18 +23,35 @@ struct LifetimePolicyAtExit
 };
 
 // Base of every process-wide service. The instance is created on the first Instance() call,
-// once even under concurrent first calls; a throwing creator leaves it uncreated so that the
-// next call tries again. Destruction is scheduled only after construction has finished, so a
-// service obtained by another service's constructor outlives the service that obtained it.
+// once even under concurrent first calls: later callers wait until the creation has finished.
+// A throwing creator leaves it uncreated, releases the waiting callers and lets the next call try
+// again. Destruction is scheduled only after construction has finished, so a service obtained by
+// another service's constructor outlives the service that obtained it. A call that comes after
+// the destruction at exit (outside the contract) creates a new instance instead of returning a
+// dangling reference.
 template <class T, class CreationPolicy = CreationPolicyNew<T>, class LifetimePolicy = LifetimePolicyAtExit<T>>
 class Singleton : private boost::noncopyable
 {
 public:
     static T& Instance()
     {
-        // std::call_once resets its flag when the callable throws, which gives the retry rule.
-        std::call_once(OnceFlag(), &Singleton::CreateInstance);
-        return *InstancePointer();
+        T* instance = InstancePointer().load(std::memory_order_acquire);
+        if (instance == nullptr)
+        {
+            // A plain mutex rather than std::call_once: an exception leaving the creation must
+            // release the waiting callers on every platform and under every sanitizer, and a
+            // lock guard guarantees that. std::mutex needs no destruction, so it is usable from
+            // exit handlers too.
+            std::lock_guard<std::mutex> guard(CreationLock());
+            instance = InstancePointer().load(std::memory_order_relaxed);
+            if (instance == nullptr)
+            {
+                instance = CreationPolicy::Create();
+                LifetimePolicy::ScheduleDestruction(&Singleton::DestroyInstance);
+                InstancePointer().store(instance, std::memory_order_release);
+            }
+        }
+        return *instance;
     }
 
 protected:
@@ -41,29 +59,26 @@ protected:
     virtual ~Singleton() = default;
 
 private:
-    static void CreateInstance()
-    {
-        InstancePointer() = CreationPolicy::Create();
-        LifetimePolicy::ScheduleDestruction(&Singleton::DestroyInstance);
-    }
-
     static void DestroyInstance()
     {
-        T* instance = InstancePointer();
-        InstancePointer() = nullptr;
+        T* instance = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(CreationLock());
+            instance = InstancePointer().exchange(nullptr, std::memory_order_acq_rel);
+        }
         delete instance;
     }
 
-    static T*& InstancePointer()
+    static std::atomic<T*>& InstancePointer()
     {
-        static T* instance = nullptr;
+        static std::atomic<T*> instance{nullptr};
         return instance;
     }
 
-    static std::once_flag& OnceFlag()
+    static std::mutex& CreationLock()
     {
-        static std::once_flag flag;
-        return flag;
+        static std::mutex lock;
+        return lock;
     }
 };
 

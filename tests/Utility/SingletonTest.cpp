@@ -172,7 +172,7 @@ LocalFlaky* LocalFlakyCreator::Create()
 TEST(SingletonTest, ThreadedConcurrentFirstCallsCreateOnce)
 {
     std::vector<Raced*> seen(Callers, nullptr);
-    std::vector<bool> complete(Callers, false);
+    std::vector<int> complete(Callers, 0);  // not vector<bool>: each thread writes its own element
     RunTogether([&](int i) {
         ++racedCallersStarted;
         Raced& instance = Raced::Instance();
@@ -237,7 +237,7 @@ TEST(SingletonTest, DestroyedAtExitInReverseOrderOfCreation)
 TEST(ThreadLocalSingletonTest, ThreadedEachThreadGetsItsOwnInstanceDeletedAtThreadEnd)
 {
     std::vector<const void*> seen(Callers, nullptr);
-    std::vector<bool> stable(Callers, false);
+    std::vector<int> stable(Callers, 0);
     std::atomic<int> holding{0};
     RunTogether([&](int i) {
         PerThread* instance = &PerThread::Instance();
