@@ -8,6 +8,7 @@
 #include "Utility/StartupActionRegistry.h"
 #include "Utility/StringConversion.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,13 @@ CHILD_FAULT int DivideByZero()
     return numerator / zero;
 }
 
+// A fault signal that no fault raised: the process must still end by it.
+CHILD_FAULT void RaiseSegmentationFault()
+{
+    raise(SIGSEGV);
+    std::cout << "returned" << std::endl;
+}
+
 [[noreturn]] CHILD_FAULT void ThrowLogicError()
 {
     throw std::logic_error("not handled anywhere");
@@ -187,6 +195,7 @@ public:
             {"execute-data", [] { JumpToDataPage(); return 0; }},
             {"stack-overflow", [] { return RecurseWithoutEnd(0); }},
             {"divide-by-zero", [] { return DivideByZero(); }},
+            {"raise-segv", [] { RaiseSegmentationFault(); return 0; }},
             {"terminate", [] { TerminateFromNoexcept(); return 0; }},
             {"allocation", [] { AllocateTooMuch(); return 0; }},
             {"pure-virtual", [] { CallPureMethod(); return 0; }},

@@ -69,6 +69,8 @@ const CrashCase crashCases[] = {
     {"divide-by-zero", SIGFPE, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000094) Integer divide by zero",
      Trace::Frames, "DivideByZero", nullptr},
+    {"raise-segv", SIGSEGV, 'F', "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0x0000000B) ",
+     Trace::Frames, "RaiseSegmentationFault", nullptr},
     {"terminate", SIGABRT, 'F', "[TerminateHandler] Program terminated due to an exception handling error.",
      Trace::Frames, "TerminateFromNoexcept", nullptr},
     {"allocation", SIGABRT, 'F', "[NewHandler] Program terminated due to a memory allocation failure.",
