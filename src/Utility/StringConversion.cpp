@@ -6,6 +6,8 @@
 
 #include <boost/system/error_code.hpp>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +79,18 @@ private:
     std::unique_ptr<wchar_t[]> wide_;
 };
 
+// The length as the converter takes it. A longer text would wrap around to a wrong length (or to
+// -1, "up to the terminator"), so it is refused instead of converted in part.
+int SourceLength(std::size_t size)
+{
+    if (size > static_cast<std::size_t>(INT_MAX))
+    {
+        throw StringConversionException(TORVEX_THROW_LOCATION)
+            << TagErrorCode(boost::system::error_code(EOVERFLOW, boost::system::system_category()));
+    }
+    return static_cast<int>(size);
+}
+
 std::wstring ToWide(unsigned int codePage, const char* source, int sourceLength, bool dropTerminator)
 {
     wchar_t* result = nullptr;
@@ -106,7 +120,7 @@ std::wstring NarrowToWide(const std::string& text)
 
 std::wstring NarrowToWide(const std::string& text, unsigned int codePage)
 {
-    return ToWide(codePage, text.data(), static_cast<int>(text.size()), false);
+    return ToWide(codePage, text.data(), SourceLength(text.size()), false);
 }
 
 std::wstring NarrowToWide(const char* text)
@@ -131,7 +145,7 @@ std::string WideToNarrow(const std::wstring& text)
 
 std::string WideToNarrow(const std::wstring& text, unsigned int codePage)
 {
-    return ToNarrow(codePage, text.data(), static_cast<int>(text.size()));
+    return ToNarrow(codePage, text.data(), SourceLength(text.size()));
 }
 
 std::string WideToUtf8(const std::wstring& text)
