@@ -6,3 +6,10 @@ quorvel_test(test_x509
     tests/Utility/Security/X509CertificateSigningRequestOpenSslTest.cpp
   LIBRARIES torvex_x509
   LABELS x509)
+
+quorvel_test(test_x509_threads
+  SOURCES
+    tests/Utility/Security/X509TestSupport.cpp
+    tests/Utility/Security/X509KeyOpenSslThreadsTest.cpp
+  LIBRARIES torvex_x509
+  LABELS x509 threads)

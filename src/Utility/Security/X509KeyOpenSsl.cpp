@@ -58,7 +58,6 @@ public:
     }
 
     unsigned char* Data() { return bytes.data(); }
-    std::size_t Size() const { return bytes.size(); }
     SimpleBuffer ToBuffer(std::size_t size) const { return SimpleBuffer(bytes.data(), size); }
 
 private:
