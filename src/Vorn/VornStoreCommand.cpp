@@ -1,8 +1,6 @@
 #include "Vorn/VornStoreCommand.h"
 
-#include "Registry/RegistryException.h"
 #include "Registry/RegistryStorePosix.h"
-#include "Utility/BaseException.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
