@@ -13,7 +13,9 @@ cmake_args=()
 ctest_args=()
 case "$mode" in
   plain) ;;
-  --sanitize) build_dir=build-asan; cmake_args+=(-DQUORVEL_SANITIZE=ON -DQUORVEL_BENCHMARKS=OFF) ;;
+  # Line tables only (-g1): enough for addr2line and sanitizer reports, much quicker to build.
+  --sanitize) build_dir=build-asan; cmake_args+=(-DQUORVEL_SANITIZE=ON -DQUORVEL_BENCHMARKS=OFF
+                -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG") ;;
   --tsan) build_dir=build-tsan; cmake_args+=(-DQUORVEL_TSAN=ON -DQUORVEL_BENCHMARKS=OFF); ctest_args+=(-L threads) ;;
   *) echo "usage: $0 [--sanitize|--tsan]" >&2; exit 2 ;;
 esac
