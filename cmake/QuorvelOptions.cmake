@@ -43,6 +43,13 @@ function(quorvel_test name)
   target_compile_definitions(${name} PRIVATE QUORVEL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
       QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One variable only: gtest_discover_tests splits property values at semicolons.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
-      ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # For the same reason the labels (a list: "logging;threads") are set by a script that CTest runs
+  # after it has read the discovered tests; passed above, every label after the first was lost.
+  if(ARG_LABELS)
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}" "foreach(test IN LISTS ${name}_TESTS)\n"
+        "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  endif()
 endfunction()
