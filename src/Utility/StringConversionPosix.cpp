@@ -210,7 +210,10 @@ void EncodeLocale(const wchar_t* text, std::size_t size, Sink<char>& sink)
     for (std::size_t i = 0; i < size; ++i)
     {
         const std::size_t used = std::wcrtomb(bytes, text[i], &state);
-        if (used == static_cast<std::size_t>(-1))
+        // A character the encoding lacks becomes "?". The C library drops some characters
+        // without a trace (the Unicode tag characters, in most encodings); they become "?" too,
+        // so that no text converts to nothing, which would read as a failed conversion.
+        if (used == static_cast<std::size_t>(-1) || used == 0)
         {
             sink.Put('?');
             state = std::mbstate_t{};

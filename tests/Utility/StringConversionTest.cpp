@@ -1,10 +1,14 @@
+#include "Utility/RunProgram.h"
 #include "Utility/StringConversion.h"
 #include "Utility/StringConversionException.h"
 
 #include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -161,4 +165,66 @@ TEST(StringConversionTest, StrictAsciiFailureCarriesNoErrorInfo)
         EXPECT_EQ(nullptr, boost::get_error_info<TagErrorMessage>(error));
         EXPECT_NE(nullptr, boost::get_error_info<TagErrorStackTrace>(error));
     }
+}
+
+namespace {
+
+// A single-byte (Latin-1) locale compiled with localedef into a folder of its own and made the
+// process's LC_CTYPE; the C locale and the folder come back afterwards.
+class ScopedLatin1Locale
+{
+public:
+    ScopedLatin1Locale()
+        : folder_(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("locale-%%%%-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(folder_);
+        const std::string name = "en_US.ISO-8859-1";
+        // localedef exits with 1 after mere warnings, so success is the compiled file.
+        TestSupport::RunProgram({"localedef", "-i", "en_US", "-f", "ISO-8859-1", (folder_ / name).string()});
+        ::setenv("LOCPATH", folder_.c_str(), 1);
+        available_ = boost::filesystem::exists(folder_ / name / "LC_CTYPE")
+                     && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
+    }
+
+    ~ScopedLatin1Locale()
+    {
+        std::setlocale(LC_CTYPE, "C");
+        ::unsetenv("LOCPATH");
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(folder_, ignored);
+    }
+
+    ScopedLatin1Locale(const ScopedLatin1Locale&) = delete;
+    ScopedLatin1Locale& operator=(const ScopedLatin1Locale&) = delete;
+
+    bool Available() const { return available_; }
+
+private:
+    boost::filesystem::path folder_;
+    bool available_ = false;
+};
+
+} // namespace
+
+TEST(StringConversionTest, LocaleEncodingWritesWhatItLacksAsQuestionMarks)
+{
+    const ScopedLatin1Locale locale;
+    ASSERT_TRUE(locale.Available()) << "localedef could not make en_US.ISO-8859-1 (Debian package locales)";
+
+    const std::wstring tag(1, static_cast<wchar_t>(0xE0036));  // the C library drops it without a trace
+    const struct
+    {
+        std::wstring wide;
+        std::string narrow;
+    } cases[] = {
+        {L"caf\u00E9", "caf\xE9"},
+        {L"\u20AC 5", "? 5"},
+        {tag, "?"},
+        {L"a" + tag + L"b", "a?b"},
+    };
+    for (const auto& testCase : cases)
+    {
+        EXPECT_EQ(testCase.narrow, WideToNarrow(testCase.wide)) << testCase.narrow;
+    }
+    EXPECT_EQ(L"caf\u00E9", NarrowToWide(std::string("caf\xE9")));
 }
