@@ -212,6 +212,8 @@ for index, codec in locales:
             continue
         open(os.path.join(locale_dir, "%d-%s" % (index, name)), "wb").write(bytes([index]) + data)
     open(os.path.join(locale_dir, "%d-invalid" % index), "wb").write(bytes([index]) + b"\xa4\xff\x80\x8e")
+# A wide character that the C library drops when it writes Latin-1 (U+E0036, as the bytes of one wchar_t).
+open(os.path.join(locale_dir, "2-dropped-character"), "wb").write(bytes([2]) + (0xE0036).to_bytes(4, "little"))
 PY
 
 echo "$script_sum" > "$stamp"
