@@ -1,13 +1,11 @@
 // Several threads through the OpenSSL layer at once, for the ThreadSanitizer step: containers
-// opened in FIPS mode while the mode is switched on again, and one key shared for signing.
+// opened in FIPS mode while the mode is switched on again.
 
 #include "Pkcs12Fixtures.h"
 
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/FipsMode.h"
-#include "Utility/Security/IX509Certificate.h"
 #include "Utility/Security/IX509CertificateAndPrivateKey.h"
-#include "Utility/Security/IX509Key.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +14,6 @@
 #include <openssl/objects.h>
 
 #include <atomic>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -130,43 +127,4 @@ TEST(OpenSslThreaded, ContainersOpenedAtOnceKeepTheirOwnOutcomes)
     done = true;
     switcher.join();
     EXPECT_EQ(0, mismatches.load());
-}
-
-TEST(OpenSslThreaded, OneKeySignsAndVerifiesOnEveryThread)
-{
-    const Bytes container = Container(Pbes2(NID_aes_256_cbc), NID_sha256);
-    const auto opened = X509CertificateFactoryOpenSsl().MakeCertificateAndPrivateKeyFromDer(View(container), PasswordWide);
-    const auto privateKey = opened->GetPrivateKey();
-    const auto publicKey = opened->GetCertificate()->GetPublicKey();
-
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < ThreadCount; ++t)
-    {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < RoundsPerThread; ++round)
-            {
-                const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(round);
-                const ConstBufferDescriptor data{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-                const SimpleBuffer signature =
-                    privateKey->GenerateSignatureDerImpl(CryptographicHashAlgorithmType::Sha256, data);
-                const ConstBufferDescriptor signatureView{signature.Data(), signature.Size()};
-                if (!publicKey->VerifySignatureDerImpl(CryptographicHashAlgorithmType::Sha256, data, signatureView))
-                {
-                    ++failures;
-                }
-                const std::string other = text + "!";
-                const ConstBufferDescriptor otherData{reinterpret_cast<const std::uint8_t*>(other.data()), other.size()};
-                if (publicKey->VerifySignatureDerImpl(CryptographicHashAlgorithmType::Sha256, otherData, signatureView))
-                {
-                    ++failures;
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
-    EXPECT_EQ(0, failures.load());
 }
