@@ -57,12 +57,12 @@ Outcome Open(const Bytes& container)
 
 Bytes Container(Protection protection, int macDigest)
 {
-    ContainerSpec spec;
-    spec.key = protection;
-    spec.certificates = protection;
-    spec.macDigest = macDigest;
-    spec.password = Password;
-    return BuildContainer(spec);
+    ContainerSpec layout;
+    layout.key = protection;
+    layout.certificates = protection;
+    layout.macDigest = macDigest;
+    layout.password = Password;
+    return BuildContainer(layout);
 }
 
 class FipsModeOn

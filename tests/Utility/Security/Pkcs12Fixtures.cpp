@@ -244,27 +244,27 @@ Identity::Identity()
     secondKey.reset(Require(EVP_EC_gen("P-256"), "second key"));
 }
 
-Bytes BuildContainer(const ContainerSpec& spec)
+Bytes BuildContainer(const ContainerSpec& layout)
 {
     const Identity& identity = Identity::Shared();
 
     BagStack certificateBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
-    if (spec.withCertificate)
+    if (layout.withCertificate)
     {
         Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Leaf()), "certificate bag"));
     }
-    if (spec.withIssuer)
+    if (layout.withIssuer)
     {
         Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Issuer()), "certificate bag"));
     }
     BagStack keyBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
-    if (spec.withKey)
+    if (layout.withKey)
     {
-        Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), spec.key, spec.password));
+        Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), layout.key, layout.password));
     }
-    if (spec.withSecondKey)
+    if (layout.withSecondKey)
     {
-        Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), spec.secondKey, spec.password));
+        Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), layout.secondKey, layout.password));
     }
 
     std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(Require(sk_PKCS7_new_null(), "parts"),
@@ -279,16 +279,16 @@ Bytes BuildContainer(const ContainerSpec& spec)
     const auto pushCertificates = [&] {
         if (sk_PKCS12_SAFEBAG_num(certificateBags.get()) > 0)
         {
-            pushPart(MakePart(certificateBags.get(), spec.certificates, spec.password));
+            pushPart(MakePart(certificateBags.get(), layout.certificates, layout.password));
         }
     };
     const auto pushKeys = [&] {
         if (sk_PKCS12_SAFEBAG_num(keyBags.get()) > 0)
         {
-            pushPart(MakePart(keyBags.get(), NotEncrypted(), spec.password));
+            pushPart(MakePart(keyBags.get(), NotEncrypted(), layout.password));
         }
     };
-    if (spec.keyPartFirst)
+    if (layout.keyPartFirst)
     {
         pushKeys();
         pushCertificates();
@@ -301,10 +301,10 @@ Bytes BuildContainer(const ContainerSpec& spec)
 
     std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(Require(PKCS12_add_safes(parts.get(), 0), "add safes"),
                                                          PKCS12_free);
-    if (spec.macDigest != NID_undef)
+    if (layout.macDigest != NID_undef)
     {
-        const int digest = spec.macDigest == NID_pbmac1 ? NID_sha256 : spec.macDigest;
-        Require(PKCS12_set_mac(container.get(), spec.password, -1, nullptr, 0, iterations,
+        const int digest = layout.macDigest == NID_pbmac1 ? NID_sha256 : layout.macDigest;
+        Require(PKCS12_set_mac(container.get(), layout.password, -1, nullptr, 0, iterations,
                                Require(EVP_get_digestbynid(digest), "digest")),
                 "PKCS12_set_mac");
     }
@@ -314,7 +314,7 @@ Bytes BuildContainer(const ContainerSpec& spec)
     Bytes bytes(der, der + length);
     OPENSSL_free(der);
 
-    if (spec.macDigest == NID_pbmac1)
+    if (layout.macDigest == NID_pbmac1)
     {
         // The MAC data comes last; mark its digest algorithm as PBMAC1 (both OIDs are 11 bytes).
         ReplaceLast(bytes, {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01},

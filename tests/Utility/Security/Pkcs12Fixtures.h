@@ -77,7 +77,7 @@ private:
 };
 
 // A DER container built part by part with the OpenSSL API.
-Bytes BuildContainer(const ContainerSpec& spec);
+Bytes BuildContainer(const ContainerSpec& layout);
 
 // The same container in BER: the outer structures with indefinite lengths and the authenticated
 // safe's OCTET STRING split into constructed chunks.

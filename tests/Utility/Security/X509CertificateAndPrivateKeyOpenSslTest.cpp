@@ -90,26 +90,26 @@ struct ContainerCase
     bool hasMac;
 };
 
-ContainerSpec Spec(Protection key, Protection certificateBags, int macDigest, const char* password = asciiPassword)
+ContainerSpec Recipe(Protection key, Protection certificateBags, int macDigest, const char* password = asciiPassword)
 {
-    ContainerSpec spec;
-    spec.key = key;
-    spec.certificates = certificateBags;
-    spec.macDigest = macDigest;
-    spec.password = password;
-    return spec;
+    ContainerSpec layout;
+    layout.key = key;
+    layout.certificates = certificateBags;
+    layout.macDigest = macDigest;
+    layout.password = password;
+    return layout;
 }
 
-std::function<Bytes(const boost::filesystem::path&)> Api(const ContainerSpec& spec)
+std::function<Bytes(const boost::filesystem::path&)> Api(const ContainerSpec& layout)
 {
-    return [spec](const boost::filesystem::path&) { return BuildContainer(spec); };
+    return [layout](const boost::filesystem::path&) { return BuildContainer(layout); };
 }
 
 template <class Change>
-std::function<Bytes(const boost::filesystem::path&)> Api(ContainerSpec spec, Change change)
+std::function<Bytes(const boost::filesystem::path&)> Api(ContainerSpec layout, Change change)
 {
-    change(spec);
-    return Api(spec);
+    change(layout);
+    return Api(layout);
 }
 
 // `openssl pkcs12 -export` of the shared identity with the extra arguments.
@@ -142,96 +142,96 @@ const Protection aes256 = Pbes2(NID_aes_256_cbc);
 
 std::vector<ContainerCase> Cases()
 {
-    const ContainerSpec plain = Spec(tripleDes, tripleDes, NID_sha1);
+    const ContainerSpec plain = Recipe(tripleDes, tripleDes, NID_sha1);
     return {
         {"3DES/SHA-1", Api(plain), asciiPasswordWide, Opens(), Opens(), 0, true},
-        {"AES-256/PBKDF2/SHA-256", Api(Spec(aes256, aes256, NID_sha256)), asciiPasswordWide, Opens(), Opens(), 0,
+        {"AES-256/PBKDF2/SHA-256", Api(Recipe(aes256, aes256, NID_sha256)), asciiPasswordWide, Opens(), Opens(), 0,
          true},
         {"AES-128 with hmacWithSHA512",
-         Api(Spec(Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512), Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512),
+         Api(Recipe(Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512), Pbes2(NID_aes_128_cbc, NID_hmacWithSHA512),
                   NID_sha512)),
          asciiPasswordWide, Opens(), Opens(), 0, true},
-        {"RC2-40 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
+        {"RC2-40 certificate bags", Api(Recipe(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
          asciiPasswordWide, Opens(), Refused(NID_rc2_40_cbc, certificates), 0, true},
-        {"RC2-128 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And128BitRC2_CBC), NID_sha1)),
+        {"RC2-128 certificate bags", Api(Recipe(tripleDes, Pbe(NID_pbe_WithSHA1And128BitRC2_CBC), NID_sha1)),
          asciiPasswordWide, Opens(), Refused(NID_rc2_cbc, certificates), 0, true},
-        {"RC4 key bag", Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), tripleDes, NID_sha1)), asciiPasswordWide,
+        {"RC4 key bag", Api(Recipe(Pbe(NID_pbe_WithSHA1And128BitRC4), tripleDes, NID_sha1)), asciiPasswordWide,
          Opens(), Refused(NID_rc4, keys), 0, true},
-        {"DES in PBES2", Api(Spec(Pbes2(NID_des_cbc), aes256, NID_sha256)), asciiPasswordWide, Opens(),
+        {"DES in PBES2", Api(Recipe(Pbes2(NID_des_cbc), aes256, NID_sha256)), asciiPasswordWide, Opens(),
          Refused(NID_des_cbc, keys), 0, true},
-        {"two-key triple DES", Api(Spec(Pbe(NID_pbe_WithSHA1And2_Key_TripleDES_CBC), aes256, NID_sha256)),
+        {"two-key triple DES", Api(Recipe(Pbe(NID_pbe_WithSHA1And2_Key_TripleDES_CBC), aes256, NID_sha256)),
          asciiPasswordWide, Opens(), Refused(NID_des_ede_cbc, keys), 0, true},
-        {"PBES1 with MD5 and DES: the digest first", Api(Spec(Pbe(NID_pbeWithMD5AndDES_CBC), aes256, NID_sha256)),
+        {"PBES1 with MD5 and DES: the digest first", Api(Recipe(Pbe(NID_pbeWithMD5AndDES_CBC), aes256, NID_sha256)),
          asciiPasswordWide, Opens(), Refused(NID_md5, keys), 0, true},
-        {"PBES2 with DES and an MD5 PRF: the cipher first", Api(Spec(Pbes2(NID_des_cbc, NID_hmacWithMD5), aes256,
+        {"PBES2 with DES and an MD5 PRF: the cipher first", Api(Recipe(Pbes2(NID_des_cbc, NID_hmacWithMD5), aes256,
                                                                      NID_sha256)),
          asciiPasswordWide, Opens(), Refused(NID_des_cbc, keys), 0, true},
-        {"PBES2 with AES and an MD5 PRF", Api(Spec(Pbes2(NID_aes_256_cbc, NID_hmacWithMD5), aes256, NID_sha256)),
+        {"PBES2 with AES and an MD5 PRF", Api(Recipe(Pbes2(NID_aes_256_cbc, NID_hmacWithMD5), aes256, NID_sha256)),
          asciiPasswordWide, Opens(), Refused(NID_md5, keys), 0, true},
-        {"MD5 MAC", Api(Spec(aes256, aes256, NID_md5)), asciiPasswordWide, Opens(), Refused(NID_md5, mac), 0, true},
-        {"MD5 MAC before RC2 certificate bags", Api(Spec(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_md5)),
+        {"MD5 MAC", Api(Recipe(aes256, aes256, NID_md5)), asciiPasswordWide, Opens(), Refused(NID_md5, mac), 0, true},
+        {"MD5 MAC before RC2 certificate bags", Api(Recipe(tripleDes, Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_md5)),
          asciiPasswordWide, Opens(), Refused(NID_md5, mac), 0, true},
         {"RC2 certificate part before an RC4 key part",
-         Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
+         Api(Recipe(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1)),
          asciiPasswordWide, Opens(), Refused(NID_rc2_40_cbc, certificates), 0, true},
         {"RC4 key part before an RC2 certificate part",
-         Api(Spec(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1),
-             [](ContainerSpec& spec) { spec.keyPartFirst = true; }),
+         Api(Recipe(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1),
+             [](ContainerSpec& layout) { layout.keyPartFirst = true; }),
          asciiPasswordWide, Opens(), Refused(NID_rc4, keys), 0, true},
         // OpenSSL 3 checks a password against the MAC, so without one only the NULL password opens.
-        {"no MAC", Api(Spec(tripleDes, tripleDes, NID_undef)), asciiPasswordWide, Fails(), Fails(), 0, false},
-        {"no MAC, NULL password", Api(Spec(tripleDes, tripleDes, NID_undef, nullptr)), L"", Opens(), Fails(), 0,
+        {"no MAC", Api(Recipe(tripleDes, tripleDes, NID_undef)), asciiPasswordWide, Fails(), Fails(), 0, false},
+        {"no MAC, NULL password", Api(Recipe(tripleDes, tripleDes, NID_undef, nullptr)), L"", Opens(), Fails(), 0,
          false},
-        {"empty password", Api(Spec(tripleDes, aes256, NID_sha1, "")), L"", Opens(), Opens(), 0, true},
-        {"NULL password", Api(Spec(tripleDes, aes256, NID_sha256, nullptr)), L"", Opens(), Opens(), 0, true},
-        {"non-ASCII password", Api(Spec(aes256, aes256, NID_sha256, nonAsciiPassword)), nonAsciiPasswordWide,
+        {"empty password", Api(Recipe(tripleDes, aes256, NID_sha1, "")), L"", Opens(), Opens(), 0, true},
+        {"NULL password", Api(Recipe(tripleDes, aes256, NID_sha256, nullptr)), L"", Opens(), Opens(), 0, true},
+        {"non-ASCII password", Api(Recipe(aes256, aes256, NID_sha256, nonAsciiPassword)), nonAsciiPasswordWide,
          Opens(), Opens(), 0, true},
         {"non-ASCII password in the legacy byte-wise form",
          [](const boost::filesystem::path&) {
              const std::string legacy = LegacyPasswordForm(nonAsciiPassword);
-             return BuildContainer(Spec(tripleDes, tripleDes, NID_sha1, legacy.c_str()));
+             return BuildContainer(Recipe(tripleDes, tripleDes, NID_sha1, legacy.c_str()));
          },
          nonAsciiPasswordWide, Opens(), Opens(), 0, true},
-        {"certificate only", Api(plain, [](ContainerSpec& spec) { spec.withKey = false; }), asciiPasswordWide,
+        {"certificate only", Api(plain, [](ContainerSpec& layout) { layout.withKey = false; }), asciiPasswordWide,
          Incomplete(), Incomplete(), 0, true},
-        {"key only", Api(plain, [](ContainerSpec& spec) { spec.withCertificate = false; }), asciiPasswordWide,
+        {"key only", Api(plain, [](ContainerSpec& layout) { layout.withCertificate = false; }), asciiPasswordWide,
          Incomplete(), Incomplete(), 0, true},
-        {"chain of two", Api(plain, [](ContainerSpec& spec) { spec.withIssuer = true; }), asciiPasswordWide, Opens(),
+        {"chain of two", Api(plain, [](ContainerSpec& layout) { layout.withIssuer = true; }), asciiPasswordWide, Opens(),
          Opens(), 1, true},
         {"two keys, the second one with RC2",
          Api(plain,
-             [](ContainerSpec& spec) {
-                 spec.withSecondKey = true;
-                 spec.secondKey = Pbe(NID_pbe_WithSHA1And40BitRC2_CBC);
+             [](ContainerSpec& layout) {
+                 layout.withSecondKey = true;
+                 layout.secondKey = Pbe(NID_pbe_WithSHA1And40BitRC2_CBC);
              }),
          asciiPasswordWide, Opens(), Opens(), 0, true},
-        {"PEM instead of DER", [](const boost::filesystem::path&) { return ToPem(BuildContainer(Spec(tripleDes, tripleDes, NID_sha1))); },
+        {"PEM instead of DER", [](const boost::filesystem::path&) { return ToPem(BuildContainer(Recipe(tripleDes, tripleDes, NID_sha1))); },
          asciiPasswordWide, Fails(), Fails(), 0, true},
         {"truncated",
          [](const boost::filesystem::path&) {
-             Bytes bytes = BuildContainer(Spec(tripleDes, tripleDes, NID_sha1));
+             Bytes bytes = BuildContainer(Recipe(tripleDes, tripleDes, NID_sha1));
              bytes.resize(bytes.size() / 2);
              return bytes;
          },
          asciiPasswordWide, Fails(), Fails(), 0, true},
         {"trailing bytes after the structure",
          [](const boost::filesystem::path&) {
-             Bytes bytes = BuildContainer(Spec(tripleDes, tripleDes, NID_sha1));
+             Bytes bytes = BuildContainer(Recipe(tripleDes, tripleDes, NID_sha1));
              bytes.insert(bytes.end(), {0x00, 0x01, 0x02, 0x03});
              return bytes;
          },
          asciiPasswordWide, Opens(), Opens(), 0, true},
         {"BER with constructed strings",
-         [](const boost::filesystem::path&) { return ToBerConstructed(BuildContainer(Spec(tripleDes, aes256, NID_sha1))); },
+         [](const boost::filesystem::path&) { return ToBerConstructed(BuildContainer(Recipe(tripleDes, aes256, NID_sha1))); },
          asciiPasswordWide, Opens(), Opens(), 0, true},
-        {"SHA-3 MAC", Api(Spec(aes256, aes256, NID_sha3_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
-        {"SHA-512/256 MAC", Api(Spec(aes256, aes256, NID_sha512_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
-        {"PBMAC1", Api(Spec(aes256, aes256, NID_pbmac1)), asciiPasswordWide, Fails(), Fails(), 0, true},
-        {"scrypt key derivation", Api(Spec(Pbes2(NID_aes_256_cbc, NID_id_scrypt), aes256, NID_sha256)),
+        {"SHA-3 MAC", Api(Recipe(aes256, aes256, NID_sha3_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"SHA-512/256 MAC", Api(Recipe(aes256, aes256, NID_sha512_256)), asciiPasswordWide, Opens(), Fails(), 0, true},
+        {"PBMAC1", Api(Recipe(aes256, aes256, NID_pbmac1)), asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"scrypt key derivation", Api(Recipe(Pbes2(NID_aes_256_cbc, NID_id_scrypt), aes256, NID_sha256)),
          asciiPasswordWide, Opens(), Fails(), 0, true},
-        {"PRF hmacWithSHA512-256", Api(Spec(Pbes2(NID_aes_256_cbc, NID_hmacWithSHA512_256), aes256, NID_sha256)),
+        {"PRF hmacWithSHA512-256", Api(Recipe(Pbes2(NID_aes_256_cbc, NID_hmacWithSHA512_256), aes256, NID_sha256)),
          asciiPasswordWide, Opens(), Fails(), 0, true},
-        {"ARIA certificate bags", Api(Spec(aes256, Pbes2(NID_aria_128_cbc), NID_sha256)), asciiPasswordWide, Opens(),
+        {"ARIA certificate bags", Api(Recipe(aes256, Pbes2(NID_aria_128_cbc), NID_sha256)), asciiPasswordWide, Opens(),
          Fails(), 0, true},
         {"openssl -legacy defaults (RC2-40 certificates)", CommandLine({"-legacy"}), asciiPasswordWide, Opens(),
          Refused(NID_rc2_40_cbc, certificates), 0, true},
@@ -521,9 +521,9 @@ Bytes ToBytes(const SimpleBuffer& buffer)
 
 boost::shared_ptr<X509CertificateAndPrivateKeyOpenSsl> OpenChainContainer()
 {
-    ContainerSpec spec = Spec(tripleDes, tripleDes, NID_sha1);
-    spec.withIssuer = true;
-    const Bytes der = BuildContainer(spec);
+    ContainerSpec layout = Recipe(tripleDes, tripleDes, NID_sha1);
+    layout.withIssuer = true;
+    const Bytes der = BuildContainer(layout);
     return X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(View(der), asciiPasswordWide);
 }
 
@@ -613,7 +613,7 @@ TEST_F(X509CertificateAndPrivateKeyOpenSslTest, WritingWithARefusedAlgorithmIsRe
 // refusal.
 TEST_F(X509CertificateAndPrivateKeyOpenSslTest, EarlierQueuedErrorsAreNotReported)
 {
-    const Bytes der = BuildContainer(Spec(aes256, aes256, NID_sha256));
+    const Bytes der = BuildContainer(Recipe(aes256, aes256, NID_sha256));
     const ScopedFipsMode fipsMode;
     ASSERT_TRUE(fipsMode.enabled);
     FipsMode::QueueRefusal(NID_md5, FipsAlgorithmUse::SignatureDigest);
