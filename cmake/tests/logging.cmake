@@ -17,4 +17,6 @@ quorvel_test(test_logging_threads
 
 # GCC 12 reports a false maybe-uninitialized inside libstdc++'s <regex> when sanitizers are on; the
 # masking tests compare against the regex engine.
-set_source_files_properties(tests/Utility/RedactPasswordsTest.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(tests/Utility/RedactPasswordsTest.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+endif()

@@ -214,12 +214,13 @@ TEST_F(X509KeyOpenSslTest, Md5IsRefusedInFipsMode)
             EXPECT_TRUE(key->VerifySignatureDerImpl(algorithm, View(data), View(signature)));
             continue;
         }
-        const auto signCode = CryptographicErrorOf([&] { key->GenerateSignatureDerImpl(algorithm, View(data)); });
+        const auto signCode =
+            CryptographicErrorOf([&, &algorithm = algorithm] { key->GenerateSignatureDerImpl(algorithm, View(data)); });
         EXPECT_TRUE(FipsMode::IsRefusal(static_cast<unsigned long>(static_cast<unsigned int>(signCode.value()))));
         EXPECT_EQ(NID_md5, FipsMode::GetRefusedAlgorithm(static_cast<unsigned int>(signCode.value())));
         ERR_clear_error();
         const auto verifyCode = CryptographicErrorOf(
-            [&] { key->VerifySignatureDerImpl(algorithm, View(data), View(md5Signature)); });
+            [&, &algorithm = algorithm] { key->VerifySignatureDerImpl(algorithm, View(data), View(md5Signature)); });
         EXPECT_TRUE(FipsMode::IsRefusal(static_cast<unsigned int>(verifyCode.value())));
     }
 
@@ -315,7 +316,7 @@ TEST_F(X509KeyOpenSslTest, WrongKeyOrDamagedSealedKeyIsAnOpenSslError)
     {
         SCOPED_TRACE(description);
         ERR_clear_error();
-        const auto code = CryptographicErrorOf([&] { input.first->DecryptImpl(View(input.second)); });
+        const auto code = CryptographicErrorOf([&input = input] { input.first->DecryptImpl(View(input.second)); });
         EXPECT_TRUE(IsOpenSslError(code)) << code.message();
         EXPECT_EQ(static_cast<int>(ERR_peek_last_error()), code.value());
     }
@@ -337,7 +338,7 @@ TEST_F(X509KeyOpenSslTest, MalformedEnvelopeIsInvalidArgument)
     for (const auto& [description, bytes] : cases)
     {
         SCOPED_TRACE(description);
-        EXPECT_EQ(Generic(EINVAL), CryptographicErrorOf([&] { key->DecryptImpl(View(bytes)); }));
+        EXPECT_EQ(Generic(EINVAL), CryptographicErrorOf([&, &bytes = bytes] { key->DecryptImpl(View(bytes)); }));
     }
     // The IV complete and no data: an empty plaintext, not an error.
     const Bytes empty = ToBytes(key->EncryptImpl(View(Bytes())));
