@@ -52,4 +52,13 @@ function(quorvel_test name)
         "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    quorvel_thread_test_executable(${name})
+  endif()
+endfunction()
+
+# Executables that hold tests labelled "threads": the ThreadSanitizer step builds only these
+# (target quorvel_thread_tests), not the whole tree.
+function(quorvel_thread_test_executable name)
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_THREAD_TEST_EXECUTABLES ${name})
 endfunction()

@@ -31,4 +31,5 @@ target_compile_definitions(test_core PRIVATE
 if(QUORVEL_TSAN)
   add_test(NAME test_core_threaded COMMAND test_core --gtest_filter=*Threaded*)
   set_tests_properties(test_core_threaded PROPERTIES LABELS "core;threads")
+  quorvel_thread_test_executable(test_core)
 endif()
