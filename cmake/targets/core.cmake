@@ -5,6 +5,7 @@ add_library(torvex_core STATIC
   src/Utility/BaseException.cpp
   src/Utility/BinaryFileFactoryPosix.cpp
   src/Utility/BinaryFilePosix.cpp
+  src/Utility/FileDescriptorPosix.cpp
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp
   src/Utility/SimpleBuffer.cpp
@@ -12,6 +13,7 @@ add_library(torvex_core STATIC
   src/Utility/StackTracePosix.cpp
   src/Utility/StringConversion.cpp
   src/Utility/StringConversionPosix.cpp
+  src/Utility/TemporaryFilePosix.cpp
   src/Utility/TimeFormatting.cpp
   src/Utility/TracedException.cpp
 )

@@ -2,8 +2,8 @@
 
 #include "Registry/RegistryAccess.h"
 #include "Registry/RegistryErrorCategory.h"
-#include "Registry/RegistryFileDescriptorPosix.h"
 #include "Registry/RegistryFileReader.h"
+#include "Utility/FileDescriptorPosix.h"
 #include "Utility/Logger.h"
 #include "Utility/StringConversion.h"
 
@@ -38,7 +38,7 @@ void LogError(const std::string& message)
 int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
 {
     // Non-blocking, so that a FIFO in place of the file cannot stall the open.
-    const RegistryFileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Utility::FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor.Get() < 0)
     {
         return errno;

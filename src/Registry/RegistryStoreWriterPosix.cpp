@@ -2,11 +2,12 @@
 
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
-#include "Registry/RegistryFileDescriptorPosix.h"
 #include "Registry/RegistryFileReader.h"
 #include "Registry/RegistryStorePosix.h"
+#include "Utility/FileDescriptorPosix.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/StringConversion.h"
+#include "Utility/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -26,26 +27,6 @@ namespace {
         << Utility::TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
         << Utility::TagErrorPath(path);
 }
-
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!path_.empty())
-        {
-            ::unlink(path_.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    void Release() { path_.clear(); }
-
-private:
-    std::string path_;
-};
 
 std::vector<std::wstring> SplitKeyPath(const std::wstring& keyPath)
 {
@@ -115,7 +96,7 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     {
         ThrowFileError(folderError.value(), folder);
     }
-    const RegistryFileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Utility::FileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderLock.Get() < 0)
     {
         ThrowFileError(errno, folder);
@@ -194,13 +175,13 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     std::string temporaryPath = (target / ("." + file.filename().string() + ".XXXXXX")).string();
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
-    RegistryFileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    Utility::FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (descriptor.Get() < 0)
     {
         ThrowFileError(errno, target);
     }
     temporaryPath = pattern.data();
-    TemporaryFile temporary(temporaryPath);
+    Utility::TemporaryFilePosix temporary(temporaryPath);
     const mode_t mode = existed ? (status.st_mode & 07777) : static_cast<mode_t>(0644);
     if (::fchmod(descriptor.Get(), mode) != 0)
     {
@@ -220,7 +201,7 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
         ThrowFileError(errno, file);
     }
     temporary.Release();
-    const RegistryFileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Utility::FileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (targetDescriptor.Get() >= 0)
     {
         ::fsync(targetDescriptor.Get());

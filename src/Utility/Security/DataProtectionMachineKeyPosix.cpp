@@ -1,7 +1,9 @@
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 
 #include "Utility/CryptographicException.h"
+#include "Utility/FileDescriptorPosix.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -20,49 +22,6 @@
 namespace Torvex { namespace Utility { namespace Security {
 
 namespace {
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return descriptor_; }
-    int Close()
-    {
-        int result = 0;
-        if (descriptor_ >= 0)
-        {
-            result = ::close(descriptor_);
-            descriptor_ = -1;
-        }
-        return result;
-    }
-
-private:
-    int descriptor_;
-};
-
-// Removes a temporary file unless released.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!path_.empty())
-        {
-            ::unlink(path_.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-private:
-    std::string path_;
-};
 
 [[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
 {
@@ -113,7 +72,7 @@ bool DataProtectionMachineKeyPosix::Load(const boost::filesystem::path& file, st
 {
     const std::string name = "the machine key file " + file.string();
     // Non-blocking, so that a FIFO in place of the file cannot stall the open.
-    FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (descriptor.Get() < 0)
     {
         const int error = errno;
@@ -205,13 +164,13 @@ bool DataProtectionMachineKeyPosix::CreateIfMissing(const boost::filesystem::pat
     std::string temporaryPath = (folder / (file.filename().string() + ".XXXXXX")).string();
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
-    FileDescriptor descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (descriptor.Get() < 0)
     {
         ThrowFileError(errno, folder);
     }
     temporaryPath = pattern.data();
-    const TemporaryFile temporary(temporaryPath);
+    const TemporaryFilePosix temporary(temporaryPath);
     if (::fchmod(descriptor.Get(), S_IRUSR | S_IWUSR) != 0)
     {
         ThrowFileError(errno, temporaryPath);
@@ -256,7 +215,7 @@ bool DataProtectionMachineKeyPosix::CreateIfMissing(const boost::filesystem::pat
         }
         ThrowFileError(errno, file);
     }
-    const FileDescriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderDescriptor.Get() >= 0)
     {
         ::fsync(folderDescriptor.Get());

@@ -1,0 +1,23 @@
+#include "Utility/FileDescriptorPosix.h"
+
+#include <unistd.h>
+
+namespace Torvex { namespace Utility {
+
+FileDescriptorPosix::~FileDescriptorPosix()
+{
+    Close();
+}
+
+int FileDescriptorPosix::Close()
+{
+    int result = 0;
+    if (descriptor_ >= 0)
+    {
+        result = ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    return result;
+}
+
+}} // namespace Torvex::Utility
