@@ -33,13 +33,16 @@ function(quorvel_target target)
   target_compile_definitions(${target} PUBLIC BOOST_ALL_NO_LIB BOOST_FILESYSTEM_NO_DEPRECATED)
 endfunction()
 
-# A test executable: GoogleTest main, CTest discovery, the named libraries.
+# A test executable: GoogleTest main, CTest discovery, the named libraries and the shared test
+# helpers (quorvel_test_support, declared in cmake/tests/support.cmake; linked by name, so the
+# fragments may come in any order).
 function(quorvel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quorvel_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorvel_test_support GTest::gtest GTest::gtest_main
+      GTest::gmock)
   target_compile_definitions(${name} PRIVATE QUORVEL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
       QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One variable only: gtest_discover_tests splits property values at semicolons.

@@ -3,6 +3,7 @@
 
 #include "Application/ChildRun.h"
 #include "Application/VersionInformation.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 
 using namespace Torvex::Testing;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
                                         : "status " + std::to_string(result.status);
     }
 
-    TemporaryFolder folder_;
+    TestFolder folder_;
 };
 
 struct VersionCase

@@ -1,12 +1,13 @@
 #include "Application/ChildRun.h"
 
+#include "Support/FileContents.h"
+
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,32 +21,12 @@ namespace Torvex { namespace Testing {
 
 namespace {
 
-std::string ReadWhole(const boost::filesystem::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 std::string NameOf(const std::string& entry)
 {
     return entry.substr(0, entry.find('='));
 }
 
 } // namespace
-
-TemporaryFolder::TemporaryFolder()
-    : path_(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("torvex-test-%%%%-%%%%-%%%%"))
-{
-    boost::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(path_, ignored);
-}
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const boost::filesystem::path& folder, const ProcessOptions& options)
@@ -113,8 +94,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
             throw std::runtime_error("waitpid failed");
         }
     }
-    result.output = ReadWhole(outputPath);
-    result.errors = ReadWhole(errorPath);
+    result.output = Test::ReadFile(outputPath);
+    result.errors = Test::ReadFile(errorPath);
     return result;
 }
 
@@ -251,7 +232,7 @@ std::vector<LogEntry> ReadLogEntries(const boost::filesystem::path& folder)
     std::vector<LogEntry> entries;
     for (const auto& file : files)
     {
-        std::istringstream lines(ReadWhole(file));
+        std::istringstream lines(Test::ReadFile(file));
         std::string line;
         while (std::getline(lines, line))
         {

@@ -9,21 +9,6 @@
 
 namespace Torvex { namespace Testing {
 
-// A folder of its own for one test, removed with everything in it afterwards.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const boost::filesystem::path& Path() const { return path_; }
-
-private:
-    boost::filesystem::path path_;
-};
-
 struct ProcessResult
 {
     int status = 0;  // as waitpid reports it

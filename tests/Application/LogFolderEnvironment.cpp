@@ -1,7 +1,7 @@
 // Handlers created inside the test process start logging: keep its files in a temporary folder
 // of this run instead of the user's data folder.
 
-#include "Application/ChildRun.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class LogFolderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        folder_ = std::make_unique<Torvex::Testing::TemporaryFolder>();
+        folder_ = std::make_unique<Torvex::Test::TestFolder>();
         const std::string data = (folder_->Path() / "data").string();
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("HOME", folder_->Path().string().c_str(), 1);
@@ -25,7 +25,7 @@ public:
     void TearDown() override { folder_.reset(); }
 
 private:
-    std::unique_ptr<Torvex::Testing::TemporaryFolder> folder_;
+    std::unique_ptr<Torvex::Test::TestFolder> folder_;
 };
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new LogFolderEnvironment());

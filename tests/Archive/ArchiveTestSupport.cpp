@@ -17,42 +17,6 @@ namespace ArchiveTest {
 
 namespace fs = boost::filesystem;
 
-TestFolder::TestFolder()
-    : path_(fs::temp_directory_path() / fs::unique_path("archive-%%%%-%%%%-%%%%"))
-{
-    fs::create_directories(path_);
-}
-
-TestFolder::~TestFolder()
-{
-    boost::system::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-fs::path TestFolder::WriteFile(const fs::path& relative, const std::string& contents) const
-{
-    const fs::path file = path_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
-    stream.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!stream)
-    {
-        throw std::runtime_error("cannot write " + file.string());
-    }
-    return file;
-}
-
-std::vector<std::string> TestFolder::List() const
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path_))
-    {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 CommandResult RunCommand(const std::string& command)
 {
     struct PipeCloser

@@ -9,27 +9,6 @@
 
 namespace ArchiveTest {
 
-// A fresh folder below the system's temporary directory, removed with everything in it.
-class TestFolder
-{
-public:
-    TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    const boost::filesystem::path& Path() const { return path_; }
-
-    // Writes `contents` byte for byte to Path() / relative, creating parent folders.
-    boost::filesystem::path WriteFile(const boost::filesystem::path& relative, const std::string& contents) const;
-
-    // The names directly inside Path(), sorted.
-    std::vector<std::string> List() const;
-
-private:
-    boost::filesystem::path path_;
-};
-
 struct CommandResult
 {
     int exitCode;

@@ -1,6 +1,7 @@
 #include "Archive/ZipArchiveWriter.h"
 
 #include "Archive/ArchiveTestSupport.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
+using Torvex::Test::TestFolder;
 
 constexpr std::uint16_t Zip64FieldId = 0x0001;
 

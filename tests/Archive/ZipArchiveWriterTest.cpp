@@ -2,6 +2,7 @@
 
 #include "Archive/ArchiveTestSupport.h"
 #include "Archive/ErrorCategoryZlib.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
+using Torvex::Test::TestFolder;
 
 constexpr std::time_t SourceTime = 1614834367; // 2021-03-04T05:06:07Z
 

@@ -1,4 +1,5 @@
 #include "Quorvel/ChildProcess.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,7 @@
 namespace fs = boost::filesystem;
 using QuorvelTest::ChildResult;
 using QuorvelTest::RunChild;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -37,6 +40,7 @@ void Shell(const std::string& command)
     ASSERT_EQ(0, std::system((command + " >/dev/null 2>&1").c_str())) << command;
 }
 
+// Empty when the file cannot be opened: entries of /proc go with their process at any time.
 std::string ReadAll(const fs::path& file)
 {
     std::ifstream stream(file.string(), std::ios::binary);
@@ -48,13 +52,12 @@ std::string ReadAll(const fs::path& file)
 class QuorvelEndToEndTest : public ::testing::Test
 {
 protected:
-    static fs::path fixtures;
+    static std::unique_ptr<TestFolder> fixtures;
 
     static void SetUpTestSuite()
     {
-        fixtures = fs::temp_directory_path() / fs::unique_path("quorvel-e2e-%%%%%%%%");
-        fs::create_directories(fixtures);
-        const std::string dir = fixtures.string() + "/";
+        fixtures = std::make_unique<TestFolder>();
+        const std::string dir = fixtures->Path().string() + "/";
         Shell("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + dir + "ca.key -out " + dir +
               "ca.pem -days 30 -subj /CN=Fixture-CA");
         Shell("openssl req -newkey rsa:2048 -nodes -keyout " + dir + "leaf.key -out " + dir +
@@ -79,26 +82,10 @@ protected:
         Shell("openssl pkcs12 -export -nocerts -inkey " + dir + "leaf.key -out " + dir + "keyonly.pfx" + pass + aes);
         Shell("head -c 1000 " + dir + "aes.pfx > " + dir + "truncated.pfx");
         Shell(": > " + dir + "empty.pfx");
-        fs::create_directories(fixtures / "directory.pfx");
+        fs::create_directories(fixtures->Path() / "directory.pfx");
     }
 
-    static void TearDownTestSuite()
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(fixtures, ignored);
-    }
-
-    void SetUp() override
-    {
-        home = fs::temp_directory_path() / fs::unique_path("quorvel-home-%%%%%%%%");
-        fs::create_directories(home);
-    }
-
-    void TearDown() override
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
+    static void TearDownTestSuite() { fixtures.reset(); }
 
     static std::string Program()
     {
@@ -138,13 +125,14 @@ protected:
 
     static std::string Fixture(const std::string& name)
     {
-        return (fixtures / name).string();
+        return (fixtures->Path() / name).string();
     }
 
-    fs::path home;
+    const TestFolder homeFolder;
+    const fs::path home = homeFolder.Path();
 };
 
-fs::path QuorvelEndToEndTest::fixtures;
+std::unique_ptr<TestFolder> QuorvelEndToEndTest::fixtures;
 
 struct ValidateCase
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "RegistryTestSupport.h"
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem.hpp>
 
@@ -32,7 +33,7 @@ public:
         {
             if (boost::filesystem::is_regular_file(it->path()))
             {
-                text += ReadBytes(it->path());
+                text += Torvex::Test::ReadFile(it->path());
             }
         }
         return text;
@@ -45,7 +46,7 @@ private:
         setenv("TORVEX_CONFIG", (folder_.Path() / "torvex.conf").c_str(), 1);
     }
 
-    TempFolder folder_;
+    Torvex::Test::TestFolder folder_;
 };
 
 } // namespace RegistryTest

@@ -7,7 +7,8 @@
 #include "Registry/RegistryKeyHandle.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryValue.h"
-#include "RegistryTestSupport.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@
 #include <vector>
 
 using namespace Torvex::Registry;
-using RegistryTest::ScopedEnvironment;
-using RegistryTest::TempFolder;
+using Torvex::Test::ScopedEnvironment;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -58,10 +59,10 @@ protected:
 
     void WriteHive(const std::string& body, const char* hive = "HKEY_LOCAL_MACHINE")
     {
-        folder_.Write(std::string(hive) + ".reg", Header + body);
+        folder_.WriteFile(std::string(hive) + ".reg", Header + body);
     }
 
-    TempFolder folder_;
+    TestFolder folder_;
     ScopedEnvironment environment_;
 };
 
@@ -141,7 +142,7 @@ TEST_F(RegistryKeyTest, MissingKeyThrowsWithHiveAndPathAndEmptyValueName)
 TEST_F(RegistryKeyTest, OpenResultsForHiveFilesAndAccess)
 {
     WriteHive("[HKEY_LOCAL_MACHINE\\Software\\Torvex]\r\n");
-    folder_.Write("HKEY_USERS.reg", "not a registry file\n");
+    folder_.WriteFile("HKEY_USERS.reg", "not a registry file\n");
     const struct
     {
         const char* name;

@@ -6,6 +6,9 @@
 #include "Registry/RegistryStoreWriterPosix.h"
 #include "Registry/RegistryValue.h"
 #include "RegistryTestSupport.h"
+#include "Support/FileContents.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/ErrorInfo.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -17,8 +20,8 @@
 #include <string>
 
 using namespace Torvex::Registry;
-using RegistryTest::ScopedEnvironment;
-using RegistryTest::TempFolder;
+using Torvex::Test::ScopedEnvironment;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -52,7 +55,7 @@ protected:
                                                       boost::filesystem::directory_iterator()));
     }
 
-    TempFolder folder_;
+    TestFolder folder_;
     boost::filesystem::path store_;
     ScopedEnvironment environment_;
 };
@@ -76,7 +79,7 @@ TEST_F(RegistryStoreWriterTest, CreatesFolderFileAndKey)
               "[HKEY_LOCAL_MACHINE\\Software\\Torvex]\n"
               "\"A\"=\"one\"\n"
               "\"B\"=\"\"\n",
-              RegistryTest::ReadBytes(HiveFile()));
+              Torvex::Test::ReadFile(HiveFile()));
     EXPECT_EQ(0644u, Mode(HiveFile()));
     EXPECT_EQ(L"one", Read(L"Software\\Torvex", L"a"));
     EXPECT_EQ(L"", Read(L"Software\\Torvex", L"B"));
@@ -115,7 +118,7 @@ TEST_F(RegistryStoreWriterTest, UpdatesOnlyTheNamedValuesAndKeepsEverythingElse)
               "\"NUVToolVer\"=\"2\"\n"
               "\n"
               "; trailing comment\n",
-              RegistryTest::ReadBytes(HiveFile()));
+              Torvex::Test::ReadFile(HiveFile()));
     EXPECT_EQ(0640u, Mode(HiveFile()));
     EXPECT_EQ(L"not this key", Read(L"Software\\Else", L"NUVCertFile"));
     EXPECT_EQ(1u, FilesInStore());
@@ -133,7 +136,7 @@ TEST_F(RegistryStoreWriterTest, KeepsUtf16EncodingMarkAndLineBreaks)
                                                      L"\r\n"
                                                      L"[HKEY_LOCAL_MACHINE\\Software\\Torvex]\r\n"
                                                      L"\"V\"=\"\x4e2d\"\r\n"),
-              RegistryTest::ReadBytes(HiveFile()));
+              Torvex::Test::ReadFile(HiveFile()));
     EXPECT_EQ(L"\x00e9", Read(L"Software\\Other", L"N"));
     EXPECT_EQ(L"\x4e2d", Read(L"Software\\Torvex", L"V"));
 }
@@ -172,16 +175,16 @@ TEST_F(RegistryStoreWriterTest, FileNotInTheFormatIsLeftAlone)
                       ", line 3): unterminated string: the closing quote is missing",
                   *message);
     }
-    EXPECT_EQ(bytes, RegistryTest::ReadBytes(HiveFile()));
+    EXPECT_EQ(bytes, Torvex::Test::ReadFile(HiveFile()));
     EXPECT_EQ(1u, FilesInStore());
 }
 
 TEST_F(RegistryStoreWriterTest, LinkedStoreFileIsUpdatedWhereItPoints)
 {
-    const boost::filesystem::path real = folder_.Write("real.reg", "REGEDIT4\n");
+    const boost::filesystem::path real = folder_.WriteFile("real.reg", "REGEDIT4\n");
     boost::filesystem::create_directories(store_);
     boost::filesystem::create_symlink(real, HiveFile());
     RegistryStoreWriterPosix::SetStringValues(Hive::LocalMachine, L"K", {{L"V", L"x"}});
     EXPECT_TRUE(boost::filesystem::is_symlink(HiveFile()));
-    EXPECT_EQ("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=\"x\"\n", RegistryTest::ReadBytes(real));
+    EXPECT_EQ("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=\"x\"\n", Torvex::Test::ReadFile(real));
 }

@@ -1,12 +1,13 @@
 #include "Utility/ApplicationDataFolderManagerPosix.h"
 
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/FrameworkChildProcess.h"
-#include "Utility/FrameworkScopedEnvironment.h"
-#include "Utility/FrameworkTestFolder.h"
 #include "Utility/RuntimeException.h"
 
 #include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem.hpp>
 #include <boost/optional/optional_io.hpp>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <unistd.h>
 
 using namespace Torvex::Utility;
+using Torvex::Test::ScopedEnvironment;
+using Torvex::Test::TestFolder;
 using boost::filesystem::path;
 using Manager = ApplicationDataFolderManager;
 using Facts = ApplicationDataFolderManagerPosix::ProcessFacts;
@@ -110,7 +113,7 @@ TEST(ApplicationDataFolderManagerTest, BaseFoldersFollowAccountTypeAndEnvironmen
 
 TEST(ApplicationDataFolderManagerTest, LogFolderIsCreatedFromNothingAndFoundAgain)
 {
-    FrameworkTestFolder folder;
+    TestFolder folder;
     const path data = folder.Path() / "fresh" / "share";
     const auto manager =
         MakeManager(MakeFacts(data.string(), boost::none, "", folder.Path().string(), false));
@@ -147,7 +150,7 @@ TEST(ApplicationDataFolderManagerTest, BlockedFolderThrowsWithCodeAndPath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FrameworkTestFolder folder;
+        TestFolder folder;
         boost::filesystem::create_directories((folder.Path() / c.blockingFile).parent_path());
         folder.WriteFile(c.blockingFile, "");
         const path home = folder.Path() / "home";
@@ -213,7 +216,7 @@ TEST(ApplicationDataFolderManagerTest, TemporaryDirectoryMustBeShorterThanPathMa
 
 TEST(ApplicationDataFolderManagerTest, ProcessFactsComeFromEnvironmentAndAccount)
 {
-    FrameworkScopedEnvironment environment;
+    ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", std::string("/xdg/data"));
     environment.Set("TMPDIR", boost::none);
     environment.Set("HOME", std::string("/some/home"));
@@ -233,7 +236,7 @@ TEST(ApplicationDataFolderManagerTest, ProcessFactsComeFromEnvironmentAndAccount
 // tests run as root: Automatic must then pick the user's own folders.
 TEST(ApplicationDataFolderManagerTest, AutomaticForNormalUserUsesOwnFolders)
 {
-    FrameworkTestFolder folder;
+    TestFolder folder;
     const path home = folder.Path() / "home";
     const path temp = folder.Path() / "temp";
     for (const path& owned : {home, temp})
@@ -272,7 +275,7 @@ TEST(ApplicationDataFolderManagerTest, AutomaticForAdministratorUsesMachineFolde
     {
         GTEST_SKIP() << "needs the administrator (root)";
     }
-    FrameworkScopedEnvironment environment;
+    ScopedEnvironment environment;
     environment.Set("TMPDIR", std::string("/scratch"));
     const std::unique_ptr<Manager> manager(ApplicationDataFolderManagerCreator::Create());
     EXPECT_EQ(path("/var/lib/Torvex/Log/quorvel"), manager->GetLogFolder("quorvel", Manager::Automatic, true));
@@ -281,7 +284,7 @@ TEST(ApplicationDataFolderManagerTest, AutomaticForAdministratorUsesMachineFolde
 
 TEST(ApplicationDataFolderManagerTest, UnwritableHomeThrowsForNormalUser)
 {
-    FrameworkTestFolder folder;
+    TestFolder folder;
     const path home = folder.Path() / "locked";
     boost::filesystem::create_directories(home);
     ASSERT_EQ(0, chmod(home.c_str(), 0555));
@@ -306,8 +309,8 @@ TEST(ApplicationDataFolderManagerTest, UnwritableHomeThrowsForNormalUser)
 
 TEST(ApplicationDataFolderManagerTest, ServiceInstanceUsesTheProcessEnvironment)
 {
-    FrameworkTestFolder folder;
-    FrameworkScopedEnvironment environment;
+    TestFolder folder;
+    ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
     const path log = Manager::Instance().GetLogFolder("quorvel", Manager::User, false);
     EXPECT_EQ(folder.Path() / "data" / "Torvex" / "Log" / "quorvel", log);

@@ -1,8 +1,10 @@
 #include "Utility/ApplicationInfo.h"
 
+#include "Support/TestFolder.h"
 #include "Utility/ApplicationInfoPosix.h"
-#include "Utility/FrameworkTestFolder.h"
 #include "Utility/StringConversion.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 extern char** environ;
 
 using namespace Torvex::Utility;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -107,7 +110,7 @@ TEST(ApplicationInfoTest, ChildProcessReportsItsOwnFacts)
     };
 
     // A copy of the probe under a folder name with a blank, started from another folder.
-    FrameworkTestFolder folder;
+    TestFolder folder;
     const boost::filesystem::path programFolder = folder.Path() / "program folder";
     const boost::filesystem::path workFolder = folder.Path() / "work";
     boost::filesystem::create_directories(programFolder);

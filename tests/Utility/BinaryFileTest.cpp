@@ -1,16 +1,16 @@
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/BinaryFileFactory.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/ReadFileToBuffer.h"
 
 #include <boost/exception/get_error_info.hpp>
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 using namespace Torvex::Utility;
+using Torvex::Test::ReadFile;
+using Torvex::Test::TestFolder;
 namespace fs = boost::filesystem;
 
 namespace {
@@ -80,35 +82,7 @@ boost::system::error_code SystemError(int value)
 class BinaryFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / fs::unique_path("torvex-binary-file-%%%%-%%%%-%%%%");
-        fs::create_directories(folder_);
-    }
-
-    void TearDown() override
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    fs::path PathOf(const std::string& name) const { return folder_ / name; }
-
-    fs::path Existing(const std::string& name, const std::string& content) const
-    {
-        const fs::path path = PathOf(name);
-        fs::ofstream out(path, std::ios::binary);
-        out << content;
-        return path;
-    }
-
-    static std::string ContentOf(const fs::path& path)
-    {
-        fs::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    fs::path PathOf(const std::string& name) const { return folder_.Path() / name; }
 
     static std::string ReadAll(IBinaryFile& file)
     {
@@ -124,7 +98,7 @@ protected:
                    text.size());
     }
 
-    fs::path folder_;
+    TestFolder folder_;
 };
 
 } // namespace
@@ -158,7 +132,7 @@ TEST_F(BinaryFileTest, ModesOpenCreateOrRefuseAsNamed)
         const fs::path path = PathOf("file" + std::to_string(index++));
         if (c.exists)
         {
-            Existing(path.filename().string(), "old");
+            folder_.WriteFile(path.filename().string(), "old");
         }
         boost::shared_ptr<IBinaryFile> file;
         const Failure failure = FailureOf([&] { file = Open(c.open, path); });
@@ -179,7 +153,7 @@ TEST_F(BinaryFileTest, ModesOpenCreateOrRefuseAsNamed)
         EXPECT_EQ(c.content != nullptr, fs::exists(path)) << label;
         if (c.content != nullptr)
         {
-            EXPECT_EQ(std::string(c.content), ContentOf(path)) << label;
+            EXPECT_EQ(std::string(c.content), ReadFile(path)) << label;
         }
     }
 }
@@ -198,7 +172,7 @@ TEST_F(BinaryFileTest, WritesReadsSeeksAndTruncates)
     file->Write(ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(source.data()), source.size()}, 2, 2);
     EXPECT_EQ(9u, file->GetPosition());
     file->Flush();
-    EXPECT_EQ("hello, XYrld", ContentOf(path));
+    EXPECT_EQ("hello, XYrld", ReadFile(path));
 
     std::uint8_t target[8] = {'.', '.', '.', '.', '.', '.', '.', '.'};
     file->Seek(1);
@@ -208,12 +182,12 @@ TEST_F(BinaryFileTest, WritesReadsSeeksAndTruncates)
     file->Seek(5);
     file->Truncate();
     EXPECT_EQ(5u, file->GetLength());
-    EXPECT_EQ("hello", ContentOf(path));
+    EXPECT_EQ("hello", ReadFile(path));
 }
 
 TEST_F(BinaryFileTest, ReadingPastTheEndIsAShortRead)
 {
-    const fs::path path = Existing("short", "abc");
+    const fs::path path = folder_.WriteFile("short", "abc");
     const boost::shared_ptr<IBinaryFile> file = BinaryFileFactory::Instance().OpenReadOnly(path);
     std::uint8_t buffer[8] = {};
     const MutableBufferDescriptor whole{buffer, sizeof buffer};
@@ -232,7 +206,7 @@ TEST_F(BinaryFileTest, ReadingPastTheEndIsAShortRead)
 
 TEST_F(BinaryFileTest, RangesOutsideTheBufferAreRefused)
 {
-    const fs::path path = Existing("range", "abcdef");
+    const fs::path path = folder_.WriteFile("range", "abcdef");
     const boost::shared_ptr<IBinaryFile> file = BinaryFileFactory::Instance().OpenExisting(path);
     std::uint8_t buffer[4] = {};
     const struct
@@ -249,12 +223,12 @@ TEST_F(BinaryFileTest, RangesOutsideTheBufferAreRefused)
         EXPECT_EQ(path, write.path);
     }
     EXPECT_EQ(0u, file->GetPosition());
-    EXPECT_EQ("abcdef", ContentOf(path));
+    EXPECT_EQ("abcdef", ReadFile(path));
 }
 
 TEST_F(BinaryFileTest, WritingAReadOnlyFileFails)
 {
-    const fs::path path = Existing("readonly", "abc");
+    const fs::path path = folder_.WriteFile("readonly", "abc");
     const boost::shared_ptr<IBinaryFile> file = BinaryFileFactory::Instance().OpenReadOnly(path);
     const Failure write = FailureOf([&] { WriteText(*file, "x"); });
     EXPECT_EQ(SystemError(EBADF), write.code);
@@ -262,7 +236,7 @@ TEST_F(BinaryFileTest, WritingAReadOnlyFileFails)
     const Failure truncate = FailureOf([&] { file->Truncate(); });
     EXPECT_TRUE(truncate.thrown);
     EXPECT_EQ(path, truncate.path);
-    EXPECT_EQ("abc", ContentOf(path));
+    EXPECT_EQ("abc", ReadFile(path));
 }
 
 TEST_F(BinaryFileTest, DirectoryIsNotAFile)
@@ -286,7 +260,7 @@ TEST_F(BinaryFileTest, DirectoryIsNotAFile)
 
 TEST_F(BinaryFileTest, ReadWriteOpenOfALockedFileFailsAndDestroysNothing)
 {
-    const fs::path path = Existing("locked", "precious");
+    const fs::path path = folder_.WriteFile("locked", "precious");
     for (const Mode& first : ReadWriteModes)
     {
         if (std::string(first.name) == "CreateNew")
@@ -303,7 +277,7 @@ TEST_F(BinaryFileTest, ReadWriteOpenOfALockedFileFailsAndDestroysNothing)
             EXPECT_EQ(SystemError(expected), failure.code) << first.name << " then " << second.name;
             EXPECT_EQ(path, failure.path) << first.name << " then " << second.name;
         }
-        EXPECT_EQ("precious", ContentOf(path)) << first.name;
+        EXPECT_EQ("precious", ReadFile(path)) << first.name;
 
         // Readers are not refused, and the lock goes with the holder.
         EXPECT_EQ("precious", ReadAll(*BinaryFileFactory::Instance().OpenReadOnly(path)));
@@ -314,7 +288,7 @@ TEST_F(BinaryFileTest, ReadWriteOpenOfALockedFileFailsAndDestroysNothing)
 
 TEST_F(BinaryFileTest, ReadOnlyOpenLetsOthersWriteAndDelete)
 {
-    const fs::path path = Existing("shared", "one");
+    const fs::path path = folder_.WriteFile("shared", "one");
     const boost::shared_ptr<IBinaryFile> reader = BinaryFileFactory::Instance().OpenReadOnly(path);
     {
         const boost::shared_ptr<IBinaryFile> writer = BinaryFileFactory::Instance().OpenExisting(path);
@@ -343,7 +317,7 @@ TEST_F(BinaryFileTest, LengthAndPositionBeyondFourGigabytes)
 
 TEST_F(BinaryFileTest, NoPermissionCarriesTheSystemError)
 {
-    const fs::path path = Existing("private", "secret");
+    const fs::path path = folder_.WriteFile("private", "secret");
     ASSERT_EQ(0, ::chmod(path.c_str(), 0));
     if (::geteuid() != 0)
     {
@@ -391,7 +365,7 @@ TEST_F(BinaryFileTest, ReadFileToBufferReadsTheWholeFile)
     } cases[] = {{"empty", ""}, {"one byte", "x"}, {"binary", content}};
     for (const auto& c : cases)
     {
-        const fs::path path = Existing(c.name, c.content);
+        const fs::path path = folder_.WriteFile(c.name, c.content);
         const boost::shared_ptr<SimpleBuffer> buffer = ReadFileToBuffer(path);
         ASSERT_NE(nullptr, buffer) << c.name;
         EXPECT_EQ(c.content, std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size())) << c.name;

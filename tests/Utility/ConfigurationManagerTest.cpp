@@ -1,10 +1,11 @@
 #include "Utility/ConfigurationManager.h"
 
-#include "Utility/FrameworkScopedEnvironment.h"
-#include "Utility/FrameworkTestFolder.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace Torvex::Utility;
+using Torvex::Test::ScopedEnvironment;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -27,7 +30,7 @@ class ConfigurationManagerTest : public ::testing::Test
 protected:
     ConfigurationManagerTest() : store(folder.Path() / "absent.conf") {}
 
-    FrameworkTestFolder folder;
+    TestFolder folder;
     ConfigurationManager store;
 };
 
@@ -252,7 +255,7 @@ TEST_F(ConfigurationManagerTest, UnreadableFileIsReportedWithCodeAndPath)
 TEST_F(ConfigurationManagerTest, DefaultFileComesFromTheEnvironment)
 {
     const boost::filesystem::path file = folder.WriteFile("env.conf", "Torvex.Application.LogRolloverHours=3\n");
-    FrameworkScopedEnvironment environment;
+    ScopedEnvironment environment;
     environment.Set("TORVEX_CONFIG", file.string());
     EXPECT_EQ(file, ConfigurationManager::DefaultFile());
     const ConfigurationManager fromEnvironment;
@@ -267,7 +270,7 @@ TEST_F(ConfigurationManagerTest, DefaultFileComesFromTheEnvironment)
 TEST_F(ConfigurationManagerTest, MalformedDefaultFileLeavesTheServiceUncreated)
 {
     const boost::filesystem::path file = folder.WriteFile("bad.conf", "broken\n");
-    FrameworkScopedEnvironment environment;
+    ScopedEnvironment environment;
     environment.Set("TORVEX_CONFIG", file.string());
     EXPECT_THROW(ConfigurationManager::Instance(), ConfigurationErrorsException);
 

@@ -1,6 +1,6 @@
+#include "Support/TestFolder.h"
 #include "Utility/ConfigurationManager.h"
 
-#include "Utility/FrameworkTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,13 @@
 #include <vector>
 
 using namespace Torvex::Utility;
+using Torvex::Test::TestFolder;
 
 // Readers on several threads while another thread replaces values and reloads the file: every
 // look-up sees one whole value that was stored, never a torn or missing one.
 TEST(ConfigurationManagerThreadTest, LookUpsRunAlongsideChanges)
 {
-    FrameworkTestFolder folder;
+    TestFolder folder;
     const boost::filesystem::path file = folder.WriteFile("torvex.conf", "Hours=12\nName=from file\n");
     ConfigurationManager store(file);
 

@@ -2,6 +2,7 @@
 // child must end the specified way and leave exactly one report in its log file.
 
 #include "Application/ChildRun.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 
 using namespace Torvex::Testing;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -126,7 +128,7 @@ std::string ExpandAddresses(const std::string& pattern, const std::string& outpu
 class CrashHandlerTest : public ::testing::TestWithParam<CrashCase>
 {
 protected:
-    TemporaryFolder folder_;
+    TestFolder folder_;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Support/TestFolder.h"
 #include "Utility/LogCompressor.h"
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
 
@@ -18,6 +19,7 @@ namespace {
 namespace fs = boost::filesystem;
 using boost::system::error_code;
 using namespace ArchiveTest;
+using Torvex::Test::TestFolder;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::ILogCompressor;
 using Torvex::Utility::LogCompressor;

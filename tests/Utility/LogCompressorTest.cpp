@@ -1,6 +1,7 @@
 #include "Utility/LogCompressor.h"
 
 #include "Archive/ArchiveTestSupport.h"
+#include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/thread.hpp>
@@ -19,6 +20,7 @@ using boost::system::error_code;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::LogCompressor;
 using namespace ArchiveTest;
+using Torvex::Test::TestFolder;
 
 error_code Generic(int value)
 {
@@ -106,7 +108,7 @@ TEST_F(LogCompressorTest, ALogFileBecomesAnArchiveBesideIt)
     EXPECT_FALSE(completions[0].outcome) << completions[0].outcome.message();
     EXPECT_TRUE(pause.pauses.empty());
 
-    EXPECT_EQ((std::vector<std::string>{"app-2021-03-04T05-06-07Z.zip", "original"}), folder.List());
+    EXPECT_EQ((std::vector<std::string>{"app-2021-03-04T05-06-07Z.zip", "original"}), folder.Names());
     const std::vector<ZipEntry> entries = ReadZipEntries(archive);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("app-2021-03-04T05-06-07Z.log", entries[0].name);
@@ -139,7 +141,7 @@ TEST_F(LogCompressorTest, AMissingLogFileIsReportedOnceAndNothingIsCreated)
     ASSERT_EQ(1u, completions.size());
     EXPECT_EQ(log, completions[0].path);
     EXPECT_EQ(Generic(ENOENT), completions[0].outcome);
-    EXPECT_TRUE(folder.List().empty());
+    EXPECT_TRUE(folder.Names().empty());
     EXPECT_TRUE(pause.pauses.empty());
 }
 
@@ -187,7 +189,7 @@ TEST_F(LogCompressorTest, EveryAttemptFailingKeepsTheLogAndLeavesNoArchive)
         EXPECT_EQ(LogCompressor::MakeArchivePath(log), completions[0].path);
         EXPECT_EQ(c.expected, completions[0].outcome) << completions[0].outcome.message();
         EXPECT_EQ(std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(300)), casePause.pauses);
-        EXPECT_EQ(std::vector<std::string>{log.filename().string()}, caseFolder.List());
+        EXPECT_EQ(std::vector<std::string>{log.filename().string()}, caseFolder.Names());
     }
 }
 
@@ -227,7 +229,7 @@ TEST_F(LogCompressorTest, AnAttemptAfterAFailureCanSucceed)
     ASSERT_EQ(1u, completions.size());
     EXPECT_FALSE(completions[0].outcome) << completions[0].outcome.message();
     EXPECT_EQ(2u, pause.pauses.size());
-    EXPECT_EQ(std::vector<std::string>{"app.zip"}, folder.List());
+    EXPECT_EQ(std::vector<std::string>{"app.zip"}, folder.Names());
     EXPECT_EQ(0, RunCommand("unzip -t " + Quote(blocking)).exitCode);
 }
 
@@ -246,7 +248,7 @@ TEST_F(LogCompressorTest, ALogFileDeletedBetweenAttemptsEndsWithNoArchive)
     const std::vector<Completion> completions = recorder.Completions();
     ASSERT_EQ(1u, completions.size());
     EXPECT_EQ(Generic(ENOENT), completions[0].outcome);
-    EXPECT_TRUE(folder.List().empty());
+    EXPECT_TRUE(folder.Names().empty());
 }
 
 TEST_F(LogCompressorTest, JobsRunInOrderOnOneWorkerAndAJobAfterTheQueueRanEmptyStillRuns)
@@ -272,7 +274,7 @@ TEST_F(LogCompressorTest, JobsRunInOrderOnOneWorkerAndAJobAfterTheQueueRanEmptyS
         EXPECT_FALSE(completion.outcome);
         EXPECT_NE(boost::this_thread::get_id(), completion.thread);
     }
-    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.zip", "c.zip"}), folder.List());
+    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.zip", "c.zip"}), folder.Names());
 }
 
 TEST_F(LogCompressorTest, StopFinishesTheJobInProgressAndDropsTheRest)
@@ -299,7 +301,7 @@ TEST_F(LogCompressorTest, StopFinishesTheJobInProgressAndDropsTheRest)
     }
     EXPECT_FALSE(secondCalled);
     EXPECT_FALSE(thirdCalled);
-    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.log", "c.log"}), folder.List());
+    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.log", "c.log"}), folder.Names());
 }
 
 TEST_F(LogCompressorTest, AThrowingCallbackDoesNotStopTheWorker)
@@ -312,7 +314,7 @@ TEST_F(LogCompressorTest, AThrowingCallbackDoesNotStopTheWorker)
         compressor.Compress(second, recorder.Callback());
     }
     ASSERT_EQ(1u, recorder.Completions().size());
-    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.zip"}), folder.List());
+    EXPECT_EQ((std::vector<std::string>{"a.zip", "b.zip"}), folder.Names());
 }
 
 TEST_F(LogCompressorTest, TheLastOwnerMayLetGoInsideACallback)
@@ -337,7 +339,7 @@ TEST_F(LogCompressorTest, TheLastOwnerMayLetGoInsideACallback)
     compressor.reset();
     testLetGo.set_value();
     done.get_future().wait();
-    EXPECT_EQ(std::vector<std::string>{"a.zip"}, folder.List());
+    EXPECT_EQ(std::vector<std::string>{"a.zip"}, folder.Names());
 }
 
 TEST(LogCompressorLifetime, DestroyingAnIdleCompressorStartsNothing)

@@ -1,5 +1,6 @@
 #include "Utility/LogLinePrefix.h"
 
+#include "Support/ScopedEnvironment.h"
 #include "Utility/TimeFormatting.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -88,27 +89,19 @@ class ScopedTimeZone
 public:
     explicit ScopedTimeZone(const char* zone)
     {
-        const char* previous = std::getenv("TZ");
-        if (previous != nullptr)
-            previous_ = previous;
-        hadPrevious_ = previous != nullptr;
-        setenv("TZ", zone, 1);
+        environment_.Set("TZ", std::string(zone));
         tzset();
     }
     ~ScopedTimeZone()
     {
-        if (hadPrevious_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
+        environment_.Restore();
         tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    std::string previous_;
-    bool hadPrevious_ = false;
+    Torvex::Test::ScopedEnvironment environment_;
 };
 
 TEST(LogLinePrefixTest, LocalOffsetFollowsTheZoneAndItsDaylightSavingRules)

@@ -1,10 +1,11 @@
 #include "Utility/LogProducerInternal.h"
 
+#include "Support/TestFolder.h"
 #include "Utility/FilesystemException.h"
-#include "Utility/LogTestFolder.h"
 #include "Utility/LoggingService.h"
 #include "Utility/StringConversion.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace Torvex::Utility;
+using Torvex::Test::TestFolder;
 
 constexpr int ActivationNever = 0;
 constexpr int ActivationOnFatal = 1;
@@ -38,7 +40,7 @@ protected:
         return all;
     }
 
-    LogTestFolder folder;
+    TestFolder folder;
     boost::shared_ptr<LogProducerInternal> producer = boost::make_shared<LogProducerInternal>();
 };
 
@@ -101,7 +103,7 @@ TEST_F(LogProducerInternalTest, SetUpWaitsForTheLevelTheActivationAsksFor)
     };
     for (const ActivationCase& testCase : cases)
     {
-        LogTestFolder caseFolder;
+        TestFolder caseFolder;
         Configure(testCase.activation, LogLevel::Info, caseFolder.Path());
         auto caseProducer = boost::make_shared<LogProducerInternal>();
         caseProducer->Log(LogLevel::Info, "queued");
@@ -158,7 +160,7 @@ TEST_F(LogProducerInternalTest, ConfiguredProducerFiltersByTheMaximumLevel)
     };
     for (const LevelCase& testCase : cases)
     {
-        LogTestFolder caseFolder;
+        TestFolder caseFolder;
         Configure(ActivationAtFirstTest, testCase.maxLevel, caseFolder.Path());
         auto caseProducer = boost::make_shared<LogProducerInternal>();
         EXPECT_EQ(testCase.written, caseProducer->IsEnabled(testCase.entryLevel));

@@ -1,10 +1,13 @@
 #include "Utility/Logger.h"
 
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/LogLinePrefix.h"
 #include "Utility/LogProducerFactory.h"
-#include "Utility/LogTestFolder.h"
 #include "Utility/LoggingService.h"
 #include "Utility/StringConversion.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 namespace {
 
 using namespace Torvex::Utility;
+using Torvex::Test::ReadFile;
+using Torvex::Test::TestFolder;
 
 constexpr int ThreadCount = 8;
 constexpr int EntriesPerThread = 100000;
@@ -39,7 +44,7 @@ std::string MaskedMessage(int thread, int entry)
 // Eight threads share the process's logger, whose files are small enough to roll over often.
 TEST(LoggerLoadTest, ConcurrentEntriesArriveExactlyOnceAndIntact)
 {
-    LogTestFolder root;
+    TestFolder root;
     setenv("XDG_DATA_HOME", (root.Path() / "data").c_str(), 1);
     setenv("HOME", (root.Path() / "home").c_str(), 1);
     LogProducerFactory::Instance();
@@ -70,7 +75,7 @@ TEST(LoggerLoadTest, ConcurrentEntriesArriveExactlyOnceAndIntact)
     for (const auto& entry : boost::filesystem::directory_iterator(folder))
     {
         ++files;
-        const std::string text = LogTestFolder::ReadPath(entry.path());
+        const std::string text = ReadFile(entry.path());
         ASSERT_LE(text.size(), MaxFileSize) << entry.path();
         std::size_t start = 0;
         while (start < text.size())

@@ -1,12 +1,15 @@
 #include "Utility/Logger.h"
 
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/ConfigurationManager.h"
 #include "Utility/LogProducerFactory.h"
-#include "Utility/LogTestFolder.h"
 #include "Utility/LoggingService.h"
 #include "Utility/LoggingSettings.h"
 #include "Utility/SplitNamespaceList.h"
 #include "Utility/StringConversion.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@
 namespace {
 
 using namespace Torvex::Utility;
+using Torvex::Test::ReadFile;
+using Torvex::Test::TestFolder;
 
 // The process's logger writes below a temporary folder: the program's own set-up runs with the
 // data folder pointed there, then the logger is given a folder of the test's own.
@@ -26,7 +31,7 @@ class LoggerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static LogTestFolder root;
+        static TestFolder root;
         static bool initialised = false;
         if (initialised)
             return;
@@ -47,7 +52,7 @@ protected:
     {
         std::string all;
         for (const auto& entry : boost::filesystem::directory_iterator(rootFolder->Path() / "logger"))
-            all += LogTestFolder::ReadPath(entry.path());
+            all += ReadFile(entry.path());
         return all;
     }
 
@@ -67,11 +72,11 @@ protected:
         return log.substr(bodyStart, end - bodyStart);
     }
 
-    static LogTestFolder* rootFolder;
+    static TestFolder* rootFolder;
     static LoggingSettings programSettings;
 };
 
-LogTestFolder* LoggerTest::rootFolder = nullptr;
+TestFolder* LoggerTest::rootFolder = nullptr;
 LoggingSettings LoggerTest::programSettings;
 
 TEST_F(LoggerTest, ProgramSetUpStoresItsLoggingSettings)

@@ -1,3 +1,5 @@
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OpenSslError.h"
@@ -13,8 +15,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,38 +27,24 @@ namespace {
 class LogFolder
 {
 public:
-    LogFolder()
-        : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvel-openssl-%%%%-%%%%"))
-    {
-        boost::filesystem::create_directories(path);
-        setenv("XDG_DATA_HOME", path.string().c_str(), 1);
-    }
-
-    ~LogFolder()
-    {
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(path, ignored);
-    }
+    LogFolder() { setenv("XDG_DATA_HOME", folder.Path().string().c_str(), 1); }
 
     // Everything logged so far, from every log file below the folder.
     std::string ReadLogs() const
     {
         std::string text;
-        for (const auto& entry : boost::filesystem::recursive_directory_iterator(path))
+        for (const auto& entry : boost::filesystem::recursive_directory_iterator(folder.Path()))
         {
             if (entry.path().extension() == ".log")
             {
-                std::ifstream stream(entry.path().string(), std::ios::binary);
-                std::ostringstream contents;
-                contents << stream.rdbuf();
-                text += contents.str();
+                text += Torvex::Test::ReadFile(entry.path());
             }
         }
         return text;
     }
 
 private:
-    boost::filesystem::path path;
+    Torvex::Test::TestFolder folder;
 };
 
 const LogFolder logFolder;

@@ -1,3 +1,5 @@
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/RunProgram.h"
 #include "Utility/StringConversion.h"
 #include "Utility/StringConversionException.h"
@@ -175,24 +177,16 @@ class ScopedLatin1Locale
 {
 public:
     ScopedLatin1Locale()
-        : folder_(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("locale-%%%%-%%%%-%%%%"))
     {
-        boost::filesystem::create_directories(folder_);
         const std::string name = "en_US.ISO-8859-1";
         // localedef exits with 1 after mere warnings, so success is the compiled file.
-        TestSupport::RunProgram({"localedef", "-i", "en_US", "-f", "ISO-8859-1", (folder_ / name).string()});
-        ::setenv("LOCPATH", folder_.c_str(), 1);
-        available_ = boost::filesystem::exists(folder_ / name / "LC_CTYPE")
+        TestSupport::RunProgram({"localedef", "-i", "en_US", "-f", "ISO-8859-1", (folder_.Path() / name).string()});
+        environment_.Set("LOCPATH", folder_.Path().string());
+        available_ = boost::filesystem::exists(folder_.Path() / name / "LC_CTYPE")
                      && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
     }
 
-    ~ScopedLatin1Locale()
-    {
-        std::setlocale(LC_CTYPE, "C");
-        ::unsetenv("LOCPATH");
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(folder_, ignored);
-    }
+    ~ScopedLatin1Locale() { std::setlocale(LC_CTYPE, "C"); }
 
     ScopedLatin1Locale(const ScopedLatin1Locale&) = delete;
     ScopedLatin1Locale& operator=(const ScopedLatin1Locale&) = delete;
@@ -200,7 +194,8 @@ public:
     bool Available() const { return available_; }
 
 private:
-    boost::filesystem::path folder_;
+    Torvex::Test::TestFolder folder_;
+    Torvex::Test::ScopedEnvironment environment_;
     bool available_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include "Registry/RegistryAccess.h"
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
+#include "Support/FileContents.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/Security/IX509Certificate.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
@@ -73,8 +76,8 @@ protected:
         });
     }
 
-    RegistryTest::TempFolder folder_;
-    RegistryTest::ScopedEnvironment environment_;
+    Torvex::Test::TestFolder folder_;
+    Torvex::Test::ScopedEnvironment environment_;
     boost::filesystem::path store_;
     boost::filesystem::path keyFile_;
     boost::filesystem::path config_;
@@ -102,23 +105,23 @@ TEST_F(QuorvelStoreTest, StoredSettingsOpenTheCertificateAndKeepTheRestOfTheStor
     EXPECT_EQ(0600u, Mode(keyFile_));
     EXPECT_EQ(32u, boost::filesystem::file_size(keyFile_));
     // The password is stored only as a protected blob ("TVDP" in Base64 is "VFZEUA").
-    EXPECT_EQ(std::string::npos, RegistryTest::ReadBytes(HiveFile()).find("\"secret\""));
-    EXPECT_NE(std::string::npos, RegistryTest::ReadBytes(HiveFile()).find("\"NUVCertPass\"=\"VFZEUA"));
+    EXPECT_EQ(std::string::npos, Torvex::Test::ReadFile(HiveFile()).find("\"secret\""));
+    EXPECT_NE(std::string::npos, Torvex::Test::ReadFile(HiveFile()).find("\"NUVCertPass\"=\"VFZEUA"));
     EXPECT_EQ("opened", ReadBack());
 
     const auto other = Torvex::Registry::RegistryKey::OpenExisting(Torvex::Registry::Hive::LocalMachine,
                                                                    L"Software\\Other", Torvex::Registry::RegistryAccess::GenericRead);
     EXPECT_EQ(L"yes", other->GetExistingValue(L"Kept")->GetString());
-    const std::string stored = RegistryTest::ReadBytes(HiveFile());
+    const std::string stored = Torvex::Test::ReadFile(HiveFile());
     EXPECT_EQ(0u, stored.find(OtherSettings.substr(0, OtherSettings.find("\"NUVToolVer\"")))) << stored;
     EXPECT_EQ(std::string::npos, stored.find("\"NUVToolVer\"=\"1\""));
 
     // A second certificate replaces the settings; the key stays.
-    const std::string key = RegistryTest::ReadBytes(keyFile_);
+    const std::string key = Torvex::Test::ReadFile(keyFile_);
     result = Store({pfx.Short().string()}, "ab\r\n");
     ASSERT_EQ(0, result.exitCode) << result.errors;
     EXPECT_EQ(std::string::npos, result.output.find("Created the machine key"));
-    EXPECT_EQ(key, RegistryTest::ReadBytes(keyFile_));
+    EXPECT_EQ(key, Torvex::Test::ReadFile(keyFile_));
     EXPECT_EQ("opened", ReadBack());
     std::wstring file;
     std::wstring password;
@@ -154,9 +157,9 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
 {
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
     WriteStore(OtherSettings);
-    const RegistryTest::TempFolder unsafe;
+    const Torvex::Test::TestFolder unsafe;
     const boost::filesystem::path utf8 = pfx.Make("utf8.pfx", "s\xc3\xa9");
-    const boost::filesystem::path unsafeKey = unsafe.Write("machine.key", std::string(32, 'k'));
+    const boost::filesystem::path unsafeKey = unsafe.WriteFile("machine.key", std::string(32, 'k'));
     ::chmod(unsafeKey.c_str(), 0644);
 
     const struct
@@ -189,7 +192,7 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         keyFile_ = folder_.Path() / "etc" / "machine.key";
         EXPECT_EQ(refusal.exitCode, result.exitCode);
         EXPECT_NE(std::string::npos, result.errors.find(refusal.message)) << result.errors;
-        EXPECT_EQ(OtherSettings, RegistryTest::ReadBytes(HiveFile()));
+        EXPECT_EQ(OtherSettings, Torvex::Test::ReadFile(HiveFile()));
     }
 }
 

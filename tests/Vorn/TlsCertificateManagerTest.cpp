@@ -1,3 +1,5 @@
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/Security/IX509Certificate.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
@@ -43,8 +45,8 @@ protected:
         return outcome;
     }
 
-    RegistryTest::TempFolder folder_;
-    RegistryTest::ScopedEnvironment environment_;
+    Torvex::Test::TestFolder folder_;
+    Torvex::Test::ScopedEnvironment environment_;
     MachineKey key_;
     MachineKey otherKey_;
 };
@@ -89,7 +91,7 @@ TEST_F(TlsCertificateManagerTest, OutcomesOfTheStoredSettings)
         {"plain password not ASCII", Wide(pfx.Secret()), key_.Protect("s\xe9", DefaultEntropy), L"2", "string conversion", 0},
         {"not ASCII after the zero is cut", Wide(pfx.Short()), key_.Protect(std::string("ab\0\xe9", 4), DefaultEntropy), L"2", "opened", 1},
         {"certificate file missing", Wide(folder_.Path() / "missing.pfx"), secret, L"2", "filesystem", 1},
-        {"certificate file not PKCS#12", Wide(folder_.Write("text.pfx", "not a container")), secret, L"2", "openssl", 1},
+        {"certificate file not PKCS#12", Wide(folder_.WriteFile("text.pfx", "not a container")), secret, L"2", "openssl", 1},
     };
     for (const auto& expected : cases)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Registry/RegistryTestSupport.h"
+#include "Support/TestFolder.h"
 #include "VornChildProcess.h"
 
 #include <boost/filesystem.hpp>
@@ -52,7 +52,7 @@ private:
         short_ = Make("short.pfx", "ab");
     }
 
-    RegistryTest::TempFolder folder_;
+    Torvex::Test::TestFolder folder_;
     boost::filesystem::path secret_;
     boost::filesystem::path empty_;
     boost::filesystem::path short_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Registry/LogCapture.h"
-#include "Registry/RegistryTestSupport.h"
+#include "Support/TestFolder.h"
 #include "Utility/Base64.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/ConfigurationManager.h"
@@ -107,8 +107,8 @@ inline std::string Outcome(const std::function<bool()>& call)
 class MachineKey
 {
 public:
-    explicit MachineKey(const RegistryTest::TempFolder& folder, char fill = 'k')
-        : file_(folder.Write(std::string("machine-") + fill + ".key", std::string(32, fill)))
+    explicit MachineKey(const Torvex::Test::TestFolder& folder, char fill = 'k')
+        : file_(folder.WriteFile(std::string("machine-") + fill + ".key", std::string(32, fill)))
     {
         ::chmod(file_.c_str(), 0600);
     }

@@ -1,5 +1,6 @@
 #include "Registry/LogCapture.h"
-#include "Registry/RegistryTestSupport.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
 
@@ -12,8 +13,8 @@ using namespace Torvex::Vorn;
 TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
 {
     RegistryTest::LogCapture::Instance();
-    RegistryTest::TempFolder folder;
-    RegistryTest::ScopedEnvironment environment;
+    Torvex::Test::TestFolder folder;
+    Torvex::Test::ScopedEnvironment environment;
     environment.Set("TORVEX_REGISTRY_DIR", folder.Path().string());
 
     const std::string header = "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Torvex]\n";
@@ -48,7 +49,7 @@ TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
         boost::filesystem::remove(folder.Path() / "HKEY_LOCAL_MACHINE.reg");
         if (expected.store != nullptr)
         {
-            folder.Write("HKEY_LOCAL_MACHINE.reg", expected.body);
+            folder.WriteFile("HKEY_LOCAL_MACHINE.reg", expected.body);
         }
         std::wstring certificateFile = L"keep";
         std::wstring password = L"keep";
@@ -63,10 +64,10 @@ TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
 
 TEST(VornTlsCertificateFileLoaderTest, LoadsTheWholeFile)
 {
-    RegistryTest::TempFolder folder;
+    Torvex::Test::TestFolder folder;
     const std::string bytes("\x30\x82\0\x01 binary", 10);
     VornTlsCertificateFileLoader loader;
-    const auto buffer = loader.Load(folder.Write("c.pfx", bytes));
+    const auto buffer = loader.Load(folder.WriteFile("c.pfx", bytes));
     ASSERT_TRUE(buffer);
     EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size()));
 }

@@ -1,14 +1,15 @@
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
 
+#include "Support/TestFolder.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/ConfigurationManager.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
-#include "Utility/LogTestFolder.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace Torvex::Utility;
+using Torvex::Test::TestFolder;
 using boost::gregorian::date;
 using boost::posix_time::hours;
 using boost::posix_time::ptime;
@@ -101,7 +103,7 @@ protected:
         return WideToUtf8(LogWriterClientFileBase::MakeLogFileName(AppName, time));
     }
 
-    LogTestFolder folder;
+    TestFolder folder;
     TestClock clock{Start};
     boost::shared_ptr<RecordingCompressor> compressor = boost::make_shared<RecordingCompressor>();
 };
@@ -174,7 +176,7 @@ TEST_F(LogWriterClientFileTest, FileEndsBeforeTheLineThatWouldCarryItPastTheLimi
     const SizeCase cases[] = {{89, 10, 2}, {89, 9, 1}, {98, 0, 1}, {99, 0, 2}, {100, 0, 2}, {10, 300, 2}};
     for (const SizeCase& testCase : cases)
     {
-        LogTestFolder caseFolder;
+        TestFolder caseFolder;
         auto writer = boost::make_shared<LogWriterClientFile>(
             Utf8ToWide(caseFolder.Path().string()), AppName, false, std::uint64_t{100}, 100, 30, compressor,
             [this]() { return clock.Now(); }, 24u);
@@ -247,7 +249,7 @@ TEST_F(LogWriterClientFileTest, NewPeriodStartsANewFile)
     };
     for (const PeriodCase& testCase : cases)
     {
-        LogTestFolder caseFolder;
+        TestFolder caseFolder;
         clock.Set(testCase.first);
         auto writer = boost::make_shared<LogWriterClientFile>(
             Utf8ToWide(caseFolder.Path().string()), AppName, false, boost::none, 100, 30, compressor,

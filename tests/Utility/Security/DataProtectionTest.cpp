@@ -1,5 +1,7 @@
 #include "Registry/LogCapture.h"
-#include "Registry/RegistryTestSupport.h"
+#include "Support/FileContents.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
@@ -14,7 +16,7 @@
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
-using RegistryTest::TempFolder;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -49,7 +51,7 @@ protected:
 
     boost::filesystem::path WriteKey(const std::string& name, const std::string& bytes, mode_t mode = 0600)
     {
-        const boost::filesystem::path file = folder_.Write(name, bytes);
+        const boost::filesystem::path file = folder_.WriteFile(name, bytes);
         EXPECT_EQ(0, ::chmod(file.c_str(), mode));
         return file;
     }
@@ -65,7 +67,7 @@ protected:
         return blob;
     }
 
-    TempFolder folder_;
+    TestFolder folder_;
     boost::filesystem::path keyFile_;
     DataProtectionPosix protection_;
 };
@@ -268,10 +270,10 @@ TEST_F(DataProtectionTest, CreateIfMissingMakesAPrivateKeyOnce)
     ASSERT_TRUE(created);
     EXPECT_EQ(0600u, Mode(file));
     EXPECT_EQ(32u, boost::filesystem::file_size(file));
-    const std::string first = RegistryTest::ReadBytes(file);
+    const std::string first = Torvex::Test::ReadFile(file);
 
     EXPECT_FALSE(DataProtectionMachineKeyPosix::CreateIfMissing(file));
-    EXPECT_EQ(first, RegistryTest::ReadBytes(file));
+    EXPECT_EQ(first, Torvex::Test::ReadFile(file));
     // Nothing but the key is left in the folder.
     EXPECT_EQ(1, std::distance(boost::filesystem::directory_iterator(file.parent_path()),
                                boost::filesystem::directory_iterator()));
@@ -283,12 +285,12 @@ TEST_F(DataProtectionTest, CreateIfMissingMakesAPrivateKeyOnce)
 
     const boost::filesystem::path second = folder_.Path() / "etc" / "torvex" / "second.key";
     ASSERT_TRUE(DataProtectionMachineKeyPosix::CreateIfMissing(second));
-    EXPECT_NE(first, RegistryTest::ReadBytes(second));
+    EXPECT_NE(first, Torvex::Test::ReadFile(second));
 }
 
 TEST_F(DataProtectionTest, FrontUsesTheKeyNamedByTheEnvironment)
 {
-    RegistryTest::ScopedEnvironment environment;
+    Torvex::Test::ScopedEnvironment environment;
     environment.Set("TORVEX_MACHINE_KEY", keyFile_.string());
     EXPECT_EQ(keyFile_, DataProtectionPosix::GetMachineKeyFile());
     std::vector<std::uint8_t> blob;

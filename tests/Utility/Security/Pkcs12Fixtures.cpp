@@ -345,38 +345,6 @@ std::string LegacyPasswordForm(const std::string& utf8)
     return result;
 }
 
-TemporaryFolder::TemporaryFolder()
-    : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("quorvel-pkcs12-%%%%-%%%%-%%%%"))
-{
-    boost::filesystem::create_directories(path);
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(path, ignored);
-}
-
-void WriteFile(const boost::filesystem::path& file, const Bytes& bytes)
-{
-    std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!stream)
-    {
-        throw std::runtime_error("fixture: cannot write " + file.string());
-    }
-}
-
-Bytes ReadFile(const boost::filesystem::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    if (!stream)
-    {
-        throw std::runtime_error("fixture: cannot read " + file.string());
-    }
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 void WriteIdentityPem(const boost::filesystem::path& folder)
 {
     const Identity& identity = Identity::Shared();

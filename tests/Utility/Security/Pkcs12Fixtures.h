@@ -90,23 +90,6 @@ Bytes ToPem(const Bytes& der);
 // byte widened on its own, given as the UTF-8 text that yields that BMPString.
 std::string LegacyPasswordForm(const std::string& utf8);
 
-// A folder of its own under the temporary directory, removed with everything in it.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-
-    const boost::filesystem::path& Path() const { return path; }
-
-private:
-    boost::filesystem::path path;
-};
-
-void WriteFile(const boost::filesystem::path& file, const Bytes& bytes);
-Bytes ReadFile(const boost::filesystem::path& file);
 // Writes the identity's leaf key, leaf and issuer certificates as PEM files into the folder.
 void WriteIdentityPem(const boost::filesystem::path& folder);
 // Runs `openssl` with the arguments (no shell) and returns its exit status.

@@ -1,5 +1,7 @@
 #include "Pkcs12Fixtures.h"
 
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/FipsMode.h"
@@ -28,6 +30,9 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Pkcs12Fixtures;
+using Torvex::Test::ReadFileBytes;
+using Torvex::Test::TestFolder;
+using Torvex::Test::WriteFile;
 
 namespace {
 
@@ -131,7 +136,7 @@ std::function<Bytes(const boost::filesystem::path&)> CommandLine(std::vector<std
         {
             throw std::runtime_error("openssl pkcs12 -export failed");
         }
-        Bytes bytes = ReadFile(output);
+        Bytes bytes = ReadFileBytes(output);
         boost::filesystem::remove(output);
         return bytes;
     };
@@ -330,7 +335,7 @@ class ContainerTableTest : public X509CertificateAndPrivateKeyOpenSslTest
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::make_unique<TemporaryFolder>();
+        folder = std::make_unique<TestFolder>();
         WriteIdentityPem(folder->Path());
         for (ContainerCase& containerCase : Cases())
         {
@@ -394,11 +399,11 @@ protected:
         }
     }
 
-    static std::unique_ptr<TemporaryFolder> folder;
+    static std::unique_ptr<TestFolder> folder;
     static std::vector<boost::filesystem::path> files;
 };
 
-std::unique_ptr<TemporaryFolder> ContainerTableTest::folder;
+std::unique_ptr<TestFolder> ContainerTableTest::folder;
 std::vector<boost::filesystem::path> ContainerTableTest::files;
 
 TEST_F(ContainerTableTest, ContainersOpenAsOpenSslOpensThemOutsideFipsMode)
@@ -407,7 +412,7 @@ TEST_F(ContainerTableTest, ContainersOpenAsOpenSslOpensThemOutsideFipsMode)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        CheckOpen(cases[i], ReadFile(files[i]), cases[i].password, cases[i].outsideFipsMode);
+        CheckOpen(cases[i], ReadFileBytes(files[i]), cases[i].password, cases[i].outsideFipsMode);
     }
 }
 
@@ -419,7 +424,7 @@ TEST_F(ContainerTableTest, ContainersInFipsModeOpenOrFailAsWithTheFipsModule)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        CheckOpen(cases[i], ReadFile(files[i]), cases[i].password, cases[i].inFipsMode);
+        CheckOpen(cases[i], ReadFileBytes(files[i]), cases[i].password, cases[i].inFipsMode);
     }
 }
 
@@ -438,7 +443,7 @@ TEST_F(ContainerTableTest, WrongPasswordFailsWithoutRefusalUnlessTheMacDigestIsR
         }
         SCOPED_TRACE(cases[i].name);
         const Expected expected = cases[i].inFipsMode.use == mac ? cases[i].inFipsMode : Fails();
-        CheckOpen(cases[i], ReadFile(files[i]), L"wrong password", expected);
+        CheckOpen(cases[i], ReadFileBytes(files[i]), L"wrong password", expected);
     }
 }
 
@@ -452,7 +457,7 @@ TEST_F(ContainerTableTest, WrongPasswordFailsOutsideFipsMode)
             continue;
         }
         SCOPED_TRACE(cases[i].name);
-        CheckOpen(cases[i], ReadFile(files[i]), L"wrong password", Fails());
+        CheckOpen(cases[i], ReadFileBytes(files[i]), L"wrong password", Fails());
     }
 }
 

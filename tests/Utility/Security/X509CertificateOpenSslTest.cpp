@@ -1,5 +1,7 @@
 #include "X509TestSupport.h"
 
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/X509CertificateOpenSsl.h"
@@ -23,6 +25,8 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
+using Torvex::Test::ReadFileBytes;
+using Torvex::Test::TestFolder;
 
 namespace {
 
@@ -98,7 +102,7 @@ TEST_F(X509CertificateOpenSslTest, BmpStringNameWrittenByTheCommandLineTool)
 {
     // "pkix" lets the tool choose only PrintableString or BMPString, so a non-ASCII name
     // becomes a BMPString.
-    TemporaryFolder folder;
+    TestFolder folder;
     const auto config = folder.Path() / "req.cnf";
     {
         std::ofstream stream(config.string());
@@ -109,7 +113,7 @@ TEST_F(X509CertificateOpenSslTest, BmpStringNameWrittenByTheCommandLineTool)
     ASSERT_EQ(0, RunOpenSsl("req -x509 -utf8 -config '" + config.string() + "' -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '"
                             + keyFile.string() + "' -subj '/O=Example/CN=Z\xC3\xBCrich \xE2\x82\xAC' -days 1 -outform DER"
                             + " -out '" + certificateFile.string() + "'"));
-    const Bytes der = ReadFile(certificateFile);
+    const Bytes der = ReadFileBytes(certificateFile);
     const auto certificate = X509CertificateOpenSsl::MakeFromDer(View(der));
 
     const detail::OpenSslX509Pointer copy(certificate->GetX509Copy());
@@ -150,15 +154,15 @@ TEST_F(X509CertificateOpenSslTest, PemReadsTheFirstCertificateBlock)
 
 TEST_F(X509CertificateOpenSslTest, PemAndDerFilesOfTheCommandLineToolAgree)
 {
-    TemporaryFolder folder;
+    TestFolder folder;
     const auto pemFile = folder.Path() / "certificate.pem";
     const auto derFile = folder.Path() / "certificate.der";
     const auto keyFile = folder.Path() / "key.pem";
     ASSERT_EQ(0, RunOpenSsl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '" + keyFile.string()
                             + "' -subj '/CN=Command Line/O=Example' -days 1 -out '" + pemFile.string() + "'"));
     ASSERT_EQ(0, RunOpenSsl("x509 -in '" + pemFile.string() + "' -outform DER -out '" + derFile.string() + "'"));
-    const Bytes pem = ReadFile(pemFile);
-    const Bytes der = ReadFile(derFile);
+    const Bytes pem = ReadFileBytes(pemFile);
+    const Bytes der = ReadFileBytes(derFile);
 
     const auto fromPem = X509CertificateOpenSsl::MakeFromPem(std::string(pem.begin(), pem.end()));
     const auto fromDer = X509CertificateOpenSsl::MakeFromDer(View(der));

@@ -1,5 +1,7 @@
 #include "X509TestSupport.h"
 
+#include "Support/FileContents.h"
+#include "Support/TestFolder.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -20,6 +22,8 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
+using Torvex::Test::TestFolder;
+using Torvex::Test::WriteFile;
 
 namespace {
 
@@ -112,7 +116,7 @@ TEST_F(X509CertificateSigningRequestOpenSslTest, MakeGivesASignedVersion1Request
         CryptographicHashAlgorithmType::Sha256, View(data), ConstBufferDescriptor{signature.Data(), signature.Size()}));
 
     // The command line tool reads and verifies it as well.
-    TemporaryFolder folder;
+    TestFolder folder;
     const auto file = folder.Path() / "request.der";
     WriteFile(file, der);
     EXPECT_EQ(0, RunOpenSsl("req -inform DER -in '" + file.string() + "' -verify -noout"));

@@ -183,32 +183,6 @@ std::string Ucs4BigEndian(const std::wstring& text)
     return result;
 }
 
-TemporaryFolder::TemporaryFolder()
-    : path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("x509-test-%%%%-%%%%-%%%%"))
-{
-    boost::filesystem::create_directories(path);
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(path, ignored);
-}
-
-void WriteFile(const boost::filesystem::path& file, const Bytes& bytes)
-{
-    std::ofstream stream(file.string(), std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    Require(static_cast<bool>(stream), "write file");
-}
-
-Bytes ReadFile(const boost::filesystem::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    Require(static_cast<bool>(stream), "read file");
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 int RunOpenSsl(const std::string& arguments)
 {
     const std::string command = "openssl " + arguments + " >/dev/null 2>&1 </dev/null";

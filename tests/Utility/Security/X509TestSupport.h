@@ -57,23 +57,6 @@ Bytes ToBytes(const SimpleBuffer& buffer);
 std::string Ucs2BigEndian(const std::wstring& text);
 std::string Ucs4BigEndian(const std::wstring& text);
 
-// A folder of its own under the temporary directory, removed with everything in it.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-
-    const boost::filesystem::path& Path() const { return path; }
-
-private:
-    boost::filesystem::path path;
-};
-
-void WriteFile(const boost::filesystem::path& file, const Bytes& bytes);
-Bytes ReadFile(const boost::filesystem::path& file);
 // Runs the openssl command line with the arguments (each quoted); its exit status.
 int RunOpenSsl(const std::string& arguments);
 
