@@ -1,6 +1,5 @@
 quorvel_test(test_quorvel
   SOURCES
-    tests/Quorvel/ChildProcess.cpp
     tests/Quorvel/QuorvelEndToEndTest.cpp
   LIBRARIES Boost::filesystem Threads::Threads
   LABELS quorvel)

@@ -1,6 +1,5 @@
 quorvel_test(test_vorn
   SOURCES
-    tests/Vorn/VornChildProcess.cpp
     tests/Vorn/VornTlsCertificateRegistryValuesTest.cpp
     tests/Vorn/TlsCertificateManagerTest.cpp
     tests/Vorn/QuorvelStoreTest.cpp

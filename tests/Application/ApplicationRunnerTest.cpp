@@ -3,6 +3,7 @@
 
 #include "Application/ChildRun.h"
 #include "Application/VersionInformation.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,6 +19,8 @@
 #include <sys/wait.h>
 
 using namespace Torvex::Testing;
+using Torvex::Test::ChildOptions;
+using Torvex::Test::ChildResult;
 using Torvex::Test::TestFolder;
 
 namespace {
@@ -28,18 +31,19 @@ const char* const childName = "torvex_runner_child";
 class ApplicationRunnerTest : public ::testing::Test
 {
 protected:
-    ProcessResult RunChild(const std::vector<std::string>& arguments)
+    ChildResult RunChild(const std::vector<std::string>& arguments)
     {
-        ProcessOptions options;
+        ChildOptions options;
         // Arguments are read in the locale's encoding: make it UTF-8 whatever the test runs under.
-        options.environment = {"HOME=" + folder_.Path().string(),
-                               "XDG_DATA_HOME=" + (folder_.Path() / "data").string(), "LC_ALL=C.UTF-8"};
-        return RunProcess(childProgram, arguments, folder_.Path(), options);
+        options.environment = {{"HOME", folder_.Path().string()},
+                               {"XDG_DATA_HOME", (folder_.Path() / "data").string()},
+                               {"LC_ALL", "C.UTF-8"}};
+        return Torvex::Test::RunChild(childProgram, arguments, options);
     }
 
     boost::filesystem::path LogFolder() const { return folder_.Path() / "data" / "Torvex" / "Log" / childName; }
 
-    static std::string ExitedWith(const ProcessResult& result)
+    static std::string ExitedWith(const ChildResult& result)
     {
         return WIFEXITED(result.status) ? "exit " + std::to_string(WEXITSTATUS(result.status))
                                         : "status " + std::to_string(result.status);
@@ -101,7 +105,7 @@ const SortCase sortCases[] = {
 
 TEST_P(VersionOptionTest, PrintsTwoVersionLinesWithoutCreatingTheApplication)
 {
-    const ProcessResult result = RunChild(GetParam().arguments);
+    const ChildResult result = RunChild(GetParam().arguments);
 
     EXPECT_EQ("exit 0", ExitedWith(result)) << result.errors;
     EXPECT_EQ(Torvex::Application::VersionInformation::Instance().ToString() + "\nOpenSSL version is: " +
@@ -118,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, VersionOptionTest, ::testing::ValuesIn(versionCa
 TEST_P(ArgumentSortingTest, ApplicationReceivesWhatTheRunnerDoesNotTake)
 {
     const SortCase& sort = GetParam();
-    const ProcessResult result = RunChild(sort.arguments);
+    const ChildResult result = RunChild(sort.arguments);
 
     std::string expected = "created\nstartup ChildApplication\n";
     for (const std::string& argument : sort.passed)
@@ -136,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ArgumentSortingTest, ::testing::ValuesIn(sor
 
 TEST_F(ApplicationRunnerTest, RunLogsTheBannerAndReturnsTheApplicationsExitCode)
 {
-    const ProcessResult result = RunChild({"exit"});
+    const ChildResult result = RunChild({"exit"});
     EXPECT_EQ("exit 3", ExitedWith(result)) << result.errors;
 
     const Torvex::Application::VersionInformation& version = Torvex::Application::VersionInformation::Instance();
@@ -153,7 +157,7 @@ TEST_F(ApplicationRunnerTest, RunLogsTheBannerAndReturnsTheApplicationsExitCode)
 
 TEST_F(ApplicationRunnerTest, RefusedArgumentsEndWithTheirExitCodeAfterBothActionLists)
 {
-    const ProcessResult result = RunChild({"refuse", "more"});
+    const ChildResult result = RunChild({"refuse", "more"});
 
     EXPECT_EQ("exit 1", ExitedWith(result)) << result.errors;
     EXPECT_EQ("created\nstartup ChildApplication\nargument refuse\nargument more\nshutdown ChildApplication\n",

@@ -1,103 +1,16 @@
 #include "Application/ChildRun.h"
 
 #include "Support/FileContents.h"
+#include "Support/RunChild.h"
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <sstream>
-#include <stdexcept>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace Torvex { namespace Testing {
-
-namespace {
-
-std::string NameOf(const std::string& entry)
-{
-    return entry.substr(0, entry.find('='));
-}
-
-} // namespace
-
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const boost::filesystem::path& folder, const ProcessOptions& options)
-{
-    const std::string outputPath = (folder / "stdout.txt").string();
-    const std::string errorPath = (folder / "stderr.txt").string();
-
-    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-    std::vector<std::string> environment = options.environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        const std::string name = NameOf(*entry);
-        const bool replaced = std::any_of(environment.begin(), environment.end(),
-                                          [&name](const std::string& own) { return NameOf(own) == name; });
-        if (!replaced)
-        {
-            environment.emplace_back(*entry);
-        }
-    }
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment)
-    {
-        environmentPointers.push_back(entry.data());
-    }
-    environmentPointers.push_back(nullptr);
-    std::vector<std::string> argumentCopies;
-    argumentCopies.push_back(program);
-    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : argumentCopies)
-    {
-        argumentPointers.push_back(argument.data());
-    }
-    argumentPointers.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child < 0)
-    {
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0)
-    {
-        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (output < 0 || errors < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0)
-        {
-            _exit(125);
-        }
-        if (options.addressSpaceLimit != RLIM_INFINITY)
-        {
-            const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-            {
-                _exit(126);
-            }
-        }
-        execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
-        _exit(127);
-    }
-    ProcessResult result;
-    while (waitpid(child, &result.status, 0) < 0)
-    {
-        if (errno != EINTR)
-        {
-            throw std::runtime_error("waitpid failed");
-        }
-    }
-    result.output = Test::ReadFile(outputPath);
-    result.errors = Test::ReadFile(errorPath);
-    return result;
-}
 
 namespace {
 
@@ -303,7 +216,7 @@ bool ParseFrames(const std::string& trace, std::vector<TraceFrame>& frames)
 }
 
 std::vector<std::string> FunctionsAt(const std::string& module, const std::vector<TraceFrame>& frames,
-                                     const std::string& moduleName, const boost::filesystem::path& folder)
+                                     const std::string& moduleName)
 {
     // With the functions inlined at each address too.
     std::vector<std::string> arguments = {"-f", "-i", "-C", "-e", module};
@@ -319,7 +232,7 @@ std::vector<std::string> FunctionsAt(const std::string& module, const std::vecto
             }
         }
     }
-    const ProcessResult result = RunProcess("/usr/bin/addr2line", arguments, folder);
+    const Test::ChildResult result = Test::RunChild("/usr/bin/addr2line", arguments);
     // Two lines a function: its name, then the source position.
     std::vector<std::string> functions;
     std::istringstream lines(result.output);

@@ -2,30 +2,10 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
 namespace Torvex { namespace Testing {
-
-struct ProcessResult
-{
-    int status = 0;  // as waitpid reports it
-    std::string output;
-    std::string errors;
-};
-
-struct ProcessOptions
-{
-    std::vector<std::string> environment;  // "NAME=value" entries replacing the inherited ones
-    rlim_t addressSpaceLimit = RLIM_INFINITY;
-};
-
-// Runs `program` with `arguments` to its end; standard output and error go through files in
-// `folder`.
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const boost::filesystem::path& folder, const ProcessOptions& options = {});
 
 // One entry of a log file: the level letter and the text after the prefix (several lines when
 // the entry has line feeds).
@@ -56,6 +36,6 @@ bool ParseFrames(const std::string& trace, std::vector<TraceFrame>& frames);
 // The function names addr2line gives for the offsets in `module` (the offset and the byte before
 // it, so that return addresses at a function's end count for the calling function).
 std::vector<std::string> FunctionsAt(const std::string& module, const std::vector<TraceFrame>& frames,
-                                     const std::string& moduleName, const boost::filesystem::path& folder);
+                                     const std::string& moduleName);
 
 }} // namespace Torvex::Testing

@@ -1,61 +1,14 @@
 #include "Archive/ArchiveTestSupport.h"
 
-#include <boost/filesystem/directory.hpp>
-#include <boost/filesystem/operations.hpp>
+#include "Support/FileContents.h"
+#include "Support/RunChild.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <stdexcept>
-
-#include <sys/wait.h>
 
 namespace ArchiveTest {
 
 namespace fs = boost::filesystem;
-
-CommandResult RunCommand(const std::string& command)
-{
-    struct PipeCloser
-    {
-        void operator()(FILE* pipe) const { ::pclose(pipe); }
-    };
-    CommandResult result{-1, {}};
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return result;
-    }
-    std::array<char, 4096> chunk{};
-    std::size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-    {
-        result.output.append(chunk.data(), count);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quote(const fs::path& path)
-{
-    std::string quoted = "'";
-    for (const char c : path.string())
-    {
-        if (c == '\'')
-        {
-            quoted += "'\\''";
-        }
-        else
-        {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
 
 std::string NoiseBytes(std::size_t size, std::uint32_t seed)
 {
@@ -114,8 +67,7 @@ std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::siz
 
 std::vector<ZipEntry> ReadZipEntries(const fs::path& archive)
 {
-    std::ifstream stream(archive.string(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = Torvex::Test::ReadFileBytes(archive);
     if (bytes.size() < 22)
     {
         throw std::runtime_error("too short for a zip archive");
@@ -195,20 +147,20 @@ std::vector<std::uint8_t> ExpectedTimeField(std::time_t modificationTime)
 
 bool PythonReadsSame(const std::vector<ReadBackCheck>& checks)
 {
-    std::string command =
-        "python3 -I -c 'import sys, zipfile\n"
-        "a = sys.argv[1:]\n"
-        "for i in range(0, len(a), 3):\n"
-        "    with zipfile.ZipFile(a[i]) as z, open(a[i + 2], \"rb\") as f:\n"
-        "        if z.read(a[i + 1]) != f.read(): sys.exit(\"differs: \" + a[i] + \" \" + a[i + 1])'";
+    std::vector<std::string> arguments = {"-I", "-c",
+                                          "import sys, zipfile\n"
+                                          "a = sys.argv[1:]\n"
+                                          "for i in range(0, len(a), 3):\n"
+                                          "    with zipfile.ZipFile(a[i]) as z, open(a[i + 2], \"rb\") as f:\n"
+                                          "        if z.read(a[i + 1]) != f.read(): sys.exit(\"differs: \" + a[i] + \" \" + a[i + 1])"};
     for (const ReadBackCheck& check : checks)
     {
-        command += " " + Quote(check.archive) + " " + Quote(fs::path(check.entryName)) + " " + Quote(check.source);
+        arguments.insert(arguments.end(), {check.archive.string(), check.entryName, check.source.string()});
     }
-    const CommandResult result = RunCommand(command);
+    const Torvex::Test::ChildResult result = Torvex::Test::RunChild("python3", arguments);
     if (result.exitCode != 0)
     {
-        std::fprintf(stderr, "%s\n", result.output.c_str());
+        std::fprintf(stderr, "%s%s\n", result.output.c_str(), result.errors.c_str());
     }
     return result.exitCode == 0;
 }

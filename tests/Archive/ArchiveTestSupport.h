@@ -9,18 +9,6 @@
 
 namespace ArchiveTest {
 
-struct CommandResult
-{
-    int exitCode;
-    std::string output;
-};
-
-// Runs `command` through the shell, standard error joined to the output.
-CommandResult RunCommand(const std::string& command);
-
-// The path quoted for the shell.
-std::string Quote(const boost::filesystem::path& path);
-
 // Bytes that deflate hardly shrinks, the same for the same seed.
 std::string NoiseBytes(std::size_t size, std::uint32_t seed);
 

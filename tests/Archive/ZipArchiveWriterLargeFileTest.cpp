@@ -1,6 +1,7 @@
 #include "Archive/ZipArchiveWriter.h"
 
 #include "Archive/ArchiveTestSupport.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -12,6 +13,8 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
+using Torvex::Test::ChildResult;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 
 constexpr std::uint16_t Zip64FieldId = 0x0001;
@@ -47,11 +50,11 @@ TEST(ZipArchiveWriterLargeFile, Zip64StartsOneBytePast2147483647)
         EXPECT_TRUE(FindExtraField(entries[0].localExtra, 0x5455, time));
         EXPECT_TRUE(FindExtraField(entries[0].centralExtra, 0x5455, time));
 
-        const CommandResult test = RunCommand("unzip -t " + Quote(archive));
-        EXPECT_EQ(0, test.exitCode) << test.output;
-        const CommandResult size = RunCommand(
-            "python3 -I -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].file_size)' " +
-            Quote(archive));
+        const ChildResult test = RunChild("unzip", {"-t", archive.string()});
+        EXPECT_EQ(0, test.exitCode) << test.output << test.errors;
+        const ChildResult size = RunChild(
+            "python3", {"-I", "-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].file_size)",
+                        archive.string()});
         EXPECT_EQ(std::to_string(c.first) + "\n", size.output);
         fs::remove(source);
     }

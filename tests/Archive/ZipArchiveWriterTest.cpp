@@ -2,6 +2,7 @@
 
 #include "Archive/ArchiveTestSupport.h"
 #include "Archive/ErrorCategoryZlib.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -20,6 +21,9 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
+using Torvex::Test::ChildOptions;
+using Torvex::Test::ChildResult;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 
 constexpr std::time_t SourceTime = 1614834367; // 2021-03-04T05:06:07Z
@@ -74,8 +78,8 @@ protected:
 
     void ExpectUnzipAccepts()
     {
-        const CommandResult result = RunCommand("unzip -t " + Quote(archive));
-        EXPECT_EQ(0, result.exitCode) << result.output;
+        const ChildResult result = RunChild("unzip", {"-t", archive.string()});
+        EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
     }
 
     TestFolder folder;
@@ -131,8 +135,10 @@ TEST_F(ZipArchiveWriterTest, ZipinfoShowsTheSourceModificationTime)
         writer.AddFile(source, ec);
         EXPECT_FALSE(ec);
     });
-    const CommandResult result = RunCommand("TZ=UTC zipinfo -v " + Quote(archive));
-    ASSERT_EQ(0, result.exitCode) << result.output;
+    ChildOptions utc;
+    utc.environment = {{"TZ", "UTC"}};
+    const ChildResult result = RunChild("zipinfo", {"-v", archive.string()}, utc);
+    ASSERT_EQ(0, result.exitCode) << result.output << result.errors;
     EXPECT_NE(std::string::npos, result.output.find("(UT extra field modtime): 2021 Mar 4 05:06:07 UTC"))
         << result.output;
     EXPECT_NE(std::string::npos, result.output.find("subfield with ID 0x5455 (universal time)")) << result.output;
@@ -420,7 +426,7 @@ TEST_F(ZipArchiveWriterTest, DestroyingTheWriterClosesTheArchive)
         ASSERT_FALSE(ec);
     }
     ExpectUnzipAccepts();
-    EXPECT_EQ(LogText(5000), RunCommand("unzip -p " + Quote(archive) + " a.log").output);
+    EXPECT_EQ(LogText(5000), RunChild("unzip", {"-p", archive.string(), "a.log"}).output);
 }
 
 TEST(ZipArchiveWriterZip64, OnlyFilesAbove2147483647BytesNeedIt)

@@ -1,4 +1,5 @@
-#include "Quorvel/ChildProcess.h"
+#include "Support/FileContents.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem.hpp>
@@ -8,18 +9,23 @@
 #include <fstream>
 #include <sstream>
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
-using QuorvelTest::ChildResult;
-using QuorvelTest::RunChild;
+using Torvex::Test::ChildOptions;
+using Torvex::Test::ChildResult;
+using Torvex::Test::ReadFile;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
+using Torvex::Test::WriteFile;
 
 namespace {
 
@@ -30,14 +36,11 @@ const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
 const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
 
-std::string Quote(const std::string& text)
+// Runs the openssl command line; a fixture it cannot make fails the suite.
+void OpenSsl(const std::vector<std::string>& arguments)
 {
-    return "'" + text + "'";
-}
-
-void Shell(const std::string& command)
-{
-    ASSERT_EQ(0, std::system((command + " >/dev/null 2>&1").c_str())) << command;
+    const ChildResult result = RunChild("openssl", arguments);
+    ASSERT_EQ(0, result.exitCode) << result.errors;
 }
 
 // Empty when the file cannot be opened: entries of /proc go with their process at any time.
@@ -58,30 +61,39 @@ protected:
     {
         fixtures = std::make_unique<TestFolder>();
         const std::string dir = fixtures->Path().string() + "/";
-        Shell("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + dir + "ca.key -out " + dir +
-              "ca.pem -days 30 -subj /CN=Fixture-CA");
-        Shell("openssl req -newkey rsa:2048 -nodes -keyout " + dir + "leaf.key -out " + dir +
-              "leaf.csr -subj /CN=fixture.example");
-        Shell("openssl x509 -req -in " + dir + "leaf.csr -CA " + dir + "ca.pem -CAkey " + dir +
-              "ca.key -CAcreateserial -days 30 -out " + dir + "leaf.pem");
+        OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "ca.key", "-out", dir + "ca.pem",
+                 "-days", "30", "-subj", "/CN=Fixture-CA"});
+        OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "leaf.key", "-out", dir + "leaf.csr", "-subj",
+                 "/CN=fixture.example"});
+        OpenSsl({"x509", "-req", "-in", dir + "leaf.csr", "-CA", dir + "ca.pem", "-CAkey", dir + "ca.key",
+                 "-CAcreateserial", "-days", "30", "-out", dir + "leaf.pem"});
 
-        const std::string base = "openssl pkcs12 -export -in " + dir + "leaf.pem -inkey " + dir + "leaf.key ";
-        const std::string pass = " -passout pass:" + Password;
-        const std::string aes = " -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256";
-        Shell(base + "-out " + dir + "aes.pfx" + pass + aes);
-        Shell(base + "-out " + dir + "3des.pfx" + pass + " -keypbe PBE-SHA1-3DES -certpbe PBE-SHA1-3DES -macalg SHA1");
-        Shell(base + "-legacy -out " + dir + "rc2.pfx" + pass + " -keypbe PBE-SHA1-3DES -certpbe PBE-SHA1-RC2-40");
-        Shell(base + "-legacy -out " + dir + "rc4.pfx" + pass + " -keypbe PBE-SHA1-RC4-128 -certpbe PBE-SHA1-RC4-128");
-        Shell(base + "-legacy -out " + dir + "des.pfx" + pass + " -keypbe DES-CBC -certpbe DES-CBC");
-        Shell(base + "-out " + dir + "md5mac.pfx" + pass + " -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg MD5");
-        Shell(base + "-out " + dir + "nomac.pfx" + pass + " -keypbe AES-256-CBC -certpbe AES-256-CBC -nomac");
-        Shell(base + "-out " + dir + "chain.pfx" + pass + aes + " -certfile " + dir + "ca.pem");
-        Shell(base + "-out " + dir + "nonascii.pfx -passout pass:" + Quote(NonAsciiPassword) + aes);
-        Shell(base + "-out " + dir + "empty-password.pfx -passout pass:" + aes);
-        Shell("openssl pkcs12 -export -nokeys -in " + dir + "leaf.pem -out " + dir + "certonly.pfx" + pass + aes);
-        Shell("openssl pkcs12 -export -nocerts -inkey " + dir + "leaf.key -out " + dir + "keyonly.pfx" + pass + aes);
-        Shell("head -c 1000 " + dir + "aes.pfx > " + dir + "truncated.pfx");
-        Shell(": > " + dir + "empty.pfx");
+        // "openssl pkcs12 -export" with the parts of its arguments in order.
+        const auto pkcs12 = [](std::initializer_list<std::vector<std::string>> parts) {
+            std::vector<std::string> arguments{"pkcs12", "-export"};
+            for (const std::vector<std::string>& part : parts)
+            {
+                arguments.insert(arguments.end(), part.begin(), part.end());
+            }
+            OpenSsl(arguments);
+        };
+        const std::vector<std::string> both = {"-in", dir + "leaf.pem", "-inkey", dir + "leaf.key"};
+        const std::vector<std::string> pass = {"-passout", "pass:" + Password};
+        const std::vector<std::string> aes = {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "SHA256"};
+        pkcs12({both, {"-out", dir + "aes.pfx"}, pass, aes});
+        pkcs12({both, {"-out", dir + "3des.pfx"}, pass, {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-3DES", "-macalg", "SHA1"}});
+        pkcs12({both, {"-legacy", "-out", dir + "rc2.pfx"}, pass, {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-RC2-40"}});
+        pkcs12({both, {"-legacy", "-out", dir + "rc4.pfx"}, pass, {"-keypbe", "PBE-SHA1-RC4-128", "-certpbe", "PBE-SHA1-RC4-128"}});
+        pkcs12({both, {"-legacy", "-out", dir + "des.pfx"}, pass, {"-keypbe", "DES-CBC", "-certpbe", "DES-CBC"}});
+        pkcs12({both, {"-out", dir + "md5mac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "MD5"}});
+        pkcs12({both, {"-out", dir + "nomac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-nomac"}});
+        pkcs12({both, {"-out", dir + "chain.pfx"}, pass, aes, {"-certfile", dir + "ca.pem"}});
+        pkcs12({both, {"-out", dir + "nonascii.pfx", "-passout", "pass:" + NonAsciiPassword}, aes});
+        pkcs12({both, {"-out", dir + "empty-password.pfx", "-passout", "pass:"}, aes});
+        pkcs12({{"-nokeys", "-in", dir + "leaf.pem", "-out", dir + "certonly.pfx"}, pass, aes});
+        pkcs12({{"-nocerts", "-inkey", dir + "leaf.key", "-out", dir + "keyonly.pfx"}, pass, aes});
+        WriteFile(dir + "truncated.pfx", ReadFile(dir + "aes.pfx").substr(0, 1000));
+        WriteFile(dir + "empty.pfx", std::string());
         fs::create_directories(fixtures->Path() / "directory.pfx");
     }
 
@@ -104,7 +116,7 @@ protected:
 
     ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = "") const
     {
-        return RunChild(Program(), arguments, Environment(), input);
+        return RunChild(Program(), arguments, ChildOptions{Environment(), input});
     }
 
     // Everything the run logged, all log files together.
@@ -355,7 +367,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     {
         SCOPED_TRACE(c.file);
         fs::copy_file(Fixture(c.file), copy, fs::copy_options::overwrite_existing);
-        const ChildResult stored = RunChild(store, {copy.string()}, Environment(), Password + "\n");
+        const ChildResult stored = RunChild(store, {copy.string()}, ChildOptions{Environment(), Password + "\n"});
         ASSERT_EQ(0, stored.exitCode) << stored.output << stored.errors;
         result = Run({"/validate-existing"});
         EXPECT_EQ(c.exitCode, result.exitCode) << result.errors;
@@ -373,9 +385,9 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     // Another machine key cannot unprotect the password: not validated.
     fs::copy_file(Fixture("aes.pfx"), copy);
     fs::remove(home / "machine.key");
-    ASSERT_EQ(0, RunChild(store, {copy.string()}, Environment(), Password + "\n").exitCode);
+    ASSERT_EQ(0, RunChild(store, {copy.string()}, ChildOptions{Environment(), Password + "\n"}).exitCode);
     fs::remove(home / "machine.key");
-    ASSERT_EQ(0, RunChild(store, {Fixture("3des.pfx")}, Environment(), Password + "\n").exitCode);
+    ASSERT_EQ(0, RunChild(store, {Fixture("3des.pfx")}, ChildOptions{Environment(), Password + "\n"}).exitCode);
     fs::remove(home / "machine.key");
     std::ofstream(home / "machine.key") << std::string(32, 'k');
     fs::permissions(home / "machine.key", fs::owner_read | fs::owner_write);

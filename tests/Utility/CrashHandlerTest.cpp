@@ -2,6 +2,7 @@
 // child must end the specified way and leave exactly one report in its log file.
 
 #include "Application/ChildRun.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -16,6 +17,9 @@
 #include <sys/wait.h>
 
 using namespace Torvex::Testing;
+using Torvex::Test::ChildOptions;
+using Torvex::Test::ChildResult;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 
 namespace {
@@ -140,13 +144,13 @@ TEST_P(CrashHandlerTest, ChildEndsAbnormallyWithOneReportInItsLog)
     {
         GTEST_SKIP() << "Not under AddressSanitizer: " << crash.sanitizerConflict;
     }
-    ProcessOptions options;
-    options.environment = {"HOME=" + folder_.Path().string(), "XDG_DATA_HOME=" + (folder_.Path() / "data").string()};
+    ChildOptions options;
+    options.environment = {{"HOME", folder_.Path().string()}, {"XDG_DATA_HOME", (folder_.Path() / "data").string()}};
     if (std::string(crash.mode) == "allocation")
     {
         options.addressSpaceLimit = childAddressSpace;
     }
-    const ProcessResult result = RunProcess(childProgram, {crash.mode}, folder_.Path(), options);
+    const ChildResult result = RunChild(childProgram, {crash.mode}, options);
 
     ASSERT_TRUE(WIFSIGNALED(result.status)) << "status " << result.status << "\n" << result.output << result.errors;
     EXPECT_EQ(crash.signal, WTERMSIG(result.status)) << result.errors;
@@ -190,7 +194,7 @@ TEST_P(CrashHandlerTest, ChildEndsAbnormallyWithOneReportInItsLog)
     std::vector<TraceFrame> frames;
     EXPECT_TRUE(ParseFrames(frameText, frames)) << frameText;
     ASSERT_FALSE(frames.empty());
-    const std::vector<std::string> functions = FunctionsAt(childProgram, frames, childName, folder_.Path());
+    const std::vector<std::string> functions = FunctionsAt(childProgram, frames, childName);
     bool named = false;
     for (const std::string& function : functions)
     {

@@ -1,5 +1,7 @@
 #include "Utility/FrameworkChildProcess.h"
 
+#include "Support/Pipe.h"
+
 #include <cerrno>
 #include <exception>
 
@@ -52,21 +54,15 @@ void WriteAll(int descriptor, const std::string& text)
 
 std::string RunInChild(const std::function<std::string()>& body, bool asNormalUser)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-    {
-        return "pipe failed";
-    }
+    Torvex::Test::Pipe channel;
     const pid_t child = fork();
     if (child < 0)
     {
-        close(fds[0]);
-        close(fds[1]);
         return "fork failed";
     }
     if (child == 0)
     {
-        close(fds[0]);
+        channel.CloseReadEnd();
         std::string result;
         if (!asNormalUser || SwitchToNobody(result))
         {
@@ -79,17 +75,16 @@ std::string RunInChild(const std::function<std::string()>& body, bool asNormalUs
                 result = std::string("exception: ") + error.what();
             }
         }
-        WriteAll(fds[1], result);
-        close(fds[1]);
+        WriteAll(channel.WriteEnd(), result);
         // Leave without exit handlers: they belong to the parent's services and test framework.
         _exit(0);
     }
-    close(fds[1]);
+    channel.CloseWriteEnd();
     std::string output;
     char buffer[4096];
     for (;;)
     {
-        const ssize_t count = read(fds[0], buffer, sizeof buffer);
+        const ssize_t count = read(channel.ReadEnd(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
         {
             continue;
@@ -100,7 +95,6 @@ std::string RunInChild(const std::function<std::string()>& body, bool asNormalUs
         }
         output.append(buffer, static_cast<std::size_t>(count));
     }
-    close(fds[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR)
     {

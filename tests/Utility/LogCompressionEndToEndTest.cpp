@@ -1,3 +1,4 @@
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/LogCompressor.h"
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
@@ -19,6 +20,7 @@ namespace {
 namespace fs = boost::filesystem;
 using boost::system::error_code;
 using namespace ArchiveTest;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::ILogCompressor;
@@ -102,9 +104,9 @@ TEST(LogCompressionEndToEnd, ARolloverLeavesAZipBesideTheClosedFile)
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(closed.filename().string(), entries[0].name);
     EXPECT_EQ(ExpectedTimeField(closedFileTime), entries[0].localExtra);
-    EXPECT_EQ(0, RunCommand("unzip -t " + Quote(archive)).exitCode);
+    EXPECT_EQ(0, RunChild("unzip", {"-t", archive.string()}).exitCode);
     EXPECT_EQ(firstEntries[0] + "\n" + firstEntries[1] + "\n",
-              RunCommand("unzip -p " + Quote(archive) + " " + Quote(closed.filename())).output);
+              RunChild("unzip", {"-p", archive.string(), closed.filename().string()}).output);
 
     writer.reset();
 }

@@ -1,6 +1,7 @@
 #include "Utility/LogCompressor.h"
 
 #include "Archive/ArchiveTestSupport.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -20,6 +21,7 @@ using boost::system::error_code;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::LogCompressor;
 using namespace ArchiveTest;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 
 error_code Generic(int value)
@@ -112,7 +114,7 @@ TEST_F(LogCompressorTest, ALogFileBecomesAnArchiveBesideIt)
     const std::vector<ZipEntry> entries = ReadZipEntries(archive);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("app-2021-03-04T05-06-07Z.log", entries[0].name);
-    EXPECT_EQ(0, RunCommand("unzip -t " + Quote(archive)).exitCode);
+    EXPECT_EQ(0, RunChild("unzip", {"-t", archive.string()}).exitCode);
     EXPECT_TRUE(PythonReadsSame(archive, "app-2021-03-04T05-06-07Z.log", original));
 }
 
@@ -230,7 +232,7 @@ TEST_F(LogCompressorTest, AnAttemptAfterAFailureCanSucceed)
     EXPECT_FALSE(completions[0].outcome) << completions[0].outcome.message();
     EXPECT_EQ(2u, pause.pauses.size());
     EXPECT_EQ(std::vector<std::string>{"app.zip"}, folder.Names());
-    EXPECT_EQ(0, RunCommand("unzip -t " + Quote(blocking)).exitCode);
+    EXPECT_EQ(0, RunChild("unzip", {"-t", blocking.string()}).exitCode);
 }
 
 TEST_F(LogCompressorTest, ALogFileDeletedBetweenAttemptsEndsWithNoArchive)

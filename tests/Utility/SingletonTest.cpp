@@ -1,7 +1,7 @@
+#include "Support/RunChild.h"
 #include "Utility/Singleton.h"
 #include "Utility/ThreadLocalSingleton.h"
 
-#include "Utility/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +222,7 @@ TEST(SingletonTest, DestroyedAtExitInReverseOrderOfCreation)
 {
     // The helper creates First (whose constructor obtains Second), then Third, and reports from
     // the destructors, which run after main has returned.
-    const TestSupport::ProgramResult result = TestSupport::RunProgram({QUORVEL_SINGLETON_EXIT_HELPER});
+    const Torvex::Test::ChildResult result = Torvex::Test::RunChild(QUORVEL_SINGLETON_EXIT_HELPER, {});
     EXPECT_EQ(0, result.exitCode);
     EXPECT_EQ("created Second\n"
               "created First\n"

@@ -1,9 +1,9 @@
+#include "Support/RunChild.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTraceGeneratorPosix.h"
 #include "Utility/StackTracePosix.h"
 #include "Utility/StringConversion.h"
 
-#include "Utility/RunProgram.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/pointer_cast.hpp>
@@ -88,12 +88,12 @@ std::string Hex(std::uint64_t value)
 // inlined calls unfolded, the last name of each address is the real function around them.
 std::vector<std::string> FunctionsAt(const std::string& path, const std::vector<std::uint64_t>& offsets)
 {
-    std::vector<std::string> arguments = {"addr2line", "-a", "-f", "-i", "-C", "-e", path};
+    std::vector<std::string> arguments = {"-a", "-f", "-i", "-C", "-e", path};
     for (const std::uint64_t offset : offsets)
     {
         arguments.push_back(Hex(offset));
     }
-    const TestSupport::ProgramResult result = TestSupport::RunProgram(arguments);
+    const Torvex::Test::ChildResult result = Torvex::Test::RunChild("addr2line", arguments);
     std::istringstream lines(result.output);
     std::vector<std::string> functions;
     std::string line;

@@ -1,6 +1,6 @@
+#include "Support/RunChild.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/RunProgram.h"
 #include "Utility/StringConversion.h"
 #include "Utility/StringConversionException.h"
 
@@ -180,7 +180,7 @@ public:
     {
         const std::string name = "en_US.ISO-8859-1";
         // localedef exits with 1 after mere warnings, so success is the compiled file.
-        TestSupport::RunProgram({"localedef", "-i", "en_US", "-f", "ISO-8859-1", (folder_.Path() / name).string()});
+        Torvex::Test::RunChild("localedef", {"-i", "en_US", "-f", "ISO-8859-1", (folder_.Path() / name).string()});
         environment_.Set("LOCPATH", folder_.Path().string());
         available_ = boost::filesystem::exists(folder_.Path() / name / "LC_CTYPE")
                      && std::setlocale(LC_CTYPE, name.c_str()) != nullptr;

@@ -2,13 +2,13 @@
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
 #include "Support/FileContents.h"
+#include "Support/RunChild.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
 #include "Utility/Security/IX509Certificate.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
-#include "VornChildProcess.h"
 #include "VornPfxFixtures.h"
 #include "VornTestSupport.h"
 
@@ -21,6 +21,9 @@
 
 using namespace Torvex::Vorn;
 using namespace VornTest;
+using Torvex::Test::ChildOptions;
+using Torvex::Test::ChildResult;
+using Torvex::Test::RunChild;
 
 namespace {
 
@@ -49,12 +52,13 @@ protected:
 
     ChildResult Store(const std::vector<std::string>& arguments, const std::string& input)
     {
-        return RunChild(QUORVEL_STORE_PROGRAM, arguments,
-                        {{"TORVEX_REGISTRY_DIR", store_.string()},
-                         {"TORVEX_MACHINE_KEY", keyFile_.string()},
-                         {"TORVEX_CONFIG", config_.string()},
-                         {"XDG_DATA_HOME", (folder_.Path() / "data").string()}},
-                        input);
+        ChildOptions options;
+        options.environment = {{"TORVEX_REGISTRY_DIR", store_.string()},
+                               {"TORVEX_MACHINE_KEY", keyFile_.string()},
+                               {"TORVEX_CONFIG", config_.string()},
+                               {"XDG_DATA_HOME", (folder_.Path() / "data").string()}};
+        options.input = input;
+        return RunChild(QUORVEL_STORE_PROGRAM, arguments, options);
     }
 
     boost::filesystem::path HiveFile() const { return store_ / "HKEY_LOCAL_MACHINE.reg"; }

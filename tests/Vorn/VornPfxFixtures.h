@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "VornChildProcess.h"
 
 #include <boost/filesystem.hpp>
 
@@ -25,11 +25,9 @@ public:
     boost::filesystem::path Make(const std::string& name, const std::string& password) const
     {
         const boost::filesystem::path file = folder_.Path() / name;
-        const ChildResult result =
-            RunChild("/usr/bin/openssl",
-                     {"pkcs12", "-export", "-in", (folder_.Path() / "cert.pem").string(), "-inkey",
-                      (folder_.Path() / "key.pem").string(), "-passout", "pass:" + password, "-out", file.string()},
-                     {}, "");
+        const Torvex::Test::ChildResult result = Torvex::Test::RunChild(
+            "/usr/bin/openssl", {"pkcs12", "-export", "-in", (folder_.Path() / "cert.pem").string(), "-inkey",
+                                 (folder_.Path() / "key.pem").string(), "-passout", "pass:" + password, "-out", file.string()});
         EXPECT_EQ(0, result.exitCode) << result.errors;
         return file;
     }
@@ -41,11 +39,10 @@ public:
 private:
     VornPfxFixtures()
     {
-        const ChildResult result = RunChild(
+        const Torvex::Test::ChildResult result = Torvex::Test::RunChild(
             "/usr/bin/openssl",
             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", (folder_.Path() / "key.pem").string(), "-out",
-             (folder_.Path() / "cert.pem").string(), "-days", "2", "-subj", "/CN=vorn.test"},
-            {}, "");
+             (folder_.Path() / "cert.pem").string(), "-days", "2", "-subj", "/CN=vorn.test"});
         EXPECT_EQ(0, result.exitCode) << result.errors;
         secret_ = Make("secret.pfx", "secret");
         empty_ = Make("empty.pfx", "");

@@ -2,8 +2,6 @@
 
 #include "Utility/OpenSslManager.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include <openssl/bio.h>
 #include <openssl/ec.h>
 #include <openssl/pem.h>
@@ -11,16 +9,9 @@
 #include <openssl/pkcs7.h>
 #include <openssl/rsa.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace Pkcs12Fixtures {
 
@@ -358,29 +349,6 @@ void WriteIdentityPem(const boost::filesystem::path& folder)
     });
     write(folder / "cert.pem", [&](BIO* sink) { return PEM_write_bio_X509(sink, identity.Leaf()); });
     write(folder / "issuer.pem", [&](BIO* sink) { return PEM_write_bio_X509(sink, identity.Issuer()); });
-}
-
-int RunOpenSsl(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> texts{"openssl"};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-    {
-        argv.push_back(&text[0]);
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "openssl", nullptr, nullptr, argv.data(), environ) != 0)
-    {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    {
-        return -1;
-    }
-    return WEXITSTATUS(status);
 }
 
 Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes)

@@ -92,8 +92,6 @@ std::string LegacyPasswordForm(const std::string& utf8);
 
 // Writes the identity's leaf key, leaf and issuer certificates as PEM files into the folder.
 void WriteIdentityPem(const boost::filesystem::path& folder);
-// Runs `openssl` with the arguments (no shell) and returns its exit status.
-int RunOpenSsl(const std::vector<std::string>& arguments);
 
 Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes);
 

@@ -1,6 +1,7 @@
 #include "Pkcs12Fixtures.h"
 
 #include "Support/FileContents.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -30,7 +31,9 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Pkcs12Fixtures;
+using Torvex::Test::ChildResult;
 using Torvex::Test::ReadFileBytes;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 using Torvex::Test::WriteFile;
 
@@ -132,9 +135,10 @@ std::function<Bytes(const boost::filesystem::path&)> CommandLine(std::vector<std
         {
             arguments.push_back(argument == "ISSUER" ? (folder / "issuer.pem").string() : argument);
         }
-        if (RunOpenSsl(arguments) != 0)
+        const ChildResult result = RunChild("openssl", arguments);
+        if (result.exitCode != 0)
         {
-            throw std::runtime_error("openssl pkcs12 -export failed");
+            throw std::runtime_error("openssl pkcs12 -export failed: " + result.errors);
         }
         Bytes bytes = ReadFileBytes(output);
         boost::filesystem::remove(output);

@@ -1,6 +1,7 @@
 #include "X509TestSupport.h"
 
 #include "Support/FileContents.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -26,6 +27,7 @@ using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
 using Torvex::Test::ReadFileBytes;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 
 namespace {
@@ -110,9 +112,11 @@ TEST_F(X509CertificateOpenSslTest, BmpStringNameWrittenByTheCommandLineTool)
     }
     const auto certificateFile = folder.Path() / "certificate.der";
     const auto keyFile = folder.Path() / "key.pem";
-    ASSERT_EQ(0, RunOpenSsl("req -x509 -utf8 -config '" + config.string() + "' -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '"
-                            + keyFile.string() + "' -subj '/O=Example/CN=Z\xC3\xBCrich \xE2\x82\xAC' -days 1 -outform DER"
-                            + " -out '" + certificateFile.string() + "'"));
+    ASSERT_EQ(0, RunChild("openssl", {"req", "-x509", "-utf8", "-config", config.string(), "-newkey", "ec", "-pkeyopt",
+                                      "ec_paramgen_curve:P-256", "-nodes", "-keyout", keyFile.string(), "-subj",
+                                      "/O=Example/CN=Z\xC3\xBCrich \xE2\x82\xAC", "-days", "1", "-outform", "DER", "-out",
+                                      certificateFile.string()})
+                     .exitCode);
     const Bytes der = ReadFileBytes(certificateFile);
     const auto certificate = X509CertificateOpenSsl::MakeFromDer(View(der));
 
@@ -158,9 +162,11 @@ TEST_F(X509CertificateOpenSslTest, PemAndDerFilesOfTheCommandLineToolAgree)
     const auto pemFile = folder.Path() / "certificate.pem";
     const auto derFile = folder.Path() / "certificate.der";
     const auto keyFile = folder.Path() / "key.pem";
-    ASSERT_EQ(0, RunOpenSsl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout '" + keyFile.string()
-                            + "' -subj '/CN=Command Line/O=Example' -days 1 -out '" + pemFile.string() + "'"));
-    ASSERT_EQ(0, RunOpenSsl("x509 -in '" + pemFile.string() + "' -outform DER -out '" + derFile.string() + "'"));
+    ASSERT_EQ(0, RunChild("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                                      "-keyout", keyFile.string(), "-subj", "/CN=Command Line/O=Example", "-days", "1",
+                                      "-out", pemFile.string()})
+                     .exitCode);
+    ASSERT_EQ(0, RunChild("openssl", {"x509", "-in", pemFile.string(), "-outform", "DER", "-out", derFile.string()}).exitCode);
     const Bytes pem = ReadFileBytes(pemFile);
     const Bytes der = ReadFileBytes(derFile);
 

@@ -1,6 +1,7 @@
 #include "X509TestSupport.h"
 
 #include "Support/FileContents.h"
+#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/ErrorCategoryOpenssl.h"
@@ -22,6 +23,7 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
+using Torvex::Test::RunChild;
 using Torvex::Test::TestFolder;
 using Torvex::Test::WriteFile;
 
@@ -119,7 +121,7 @@ TEST_F(X509CertificateSigningRequestOpenSslTest, MakeGivesASignedVersion1Request
     TestFolder folder;
     const auto file = folder.Path() / "request.der";
     WriteFile(file, der);
-    EXPECT_EQ(0, RunOpenSsl("req -inform DER -in '" + file.string() + "' -verify -noout"));
+    EXPECT_EQ(0, RunChild("openssl", {"req", "-inform", "DER", "-in", file.string(), "-verify", "-noout"}).exitCode);
 }
 
 TEST_F(X509CertificateSigningRequestOpenSslTest, CommonNameLengthLimitCountsCharacters)

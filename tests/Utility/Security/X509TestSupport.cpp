@@ -1,18 +1,12 @@
 #include "X509TestSupport.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
 #include <array>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace Torvex { namespace Utility { namespace Security { namespace Test {
 
@@ -181,13 +175,6 @@ std::string Ucs4BigEndian(const std::wstring& text)
         }
     }
     return result;
-}
-
-int RunOpenSsl(const std::string& arguments)
-{
-    const std::string command = "openssl " + arguments + " >/dev/null 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }}}} // namespace Torvex::Utility::Security::Test

@@ -3,8 +3,6 @@
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/SimpleBuffer.h"
 
-#include <boost/filesystem/path.hpp>
-
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -57,7 +55,5 @@ Bytes ToBytes(const SimpleBuffer& buffer);
 std::string Ucs2BigEndian(const std::wstring& text);
 std::string Ucs4BigEndian(const std::wstring& text);
 
-// Runs the openssl command line with the arguments (each quoted); its exit status.
-int RunOpenSsl(const std::string& arguments);
 
 }}}} // namespace Torvex::Utility::Security::Test
