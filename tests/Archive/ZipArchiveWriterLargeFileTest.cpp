@@ -13,9 +13,7 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
-using Torvex::Test::ChildResult;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 constexpr std::uint16_t Zip64FieldId = 0x0001;
 

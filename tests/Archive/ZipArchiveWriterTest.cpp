@@ -21,10 +21,7 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
-using Torvex::Test::ChildOptions;
-using Torvex::Test::ChildResult;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 constexpr std::time_t SourceTime = 1614834367; // 2021-03-04T05:06:07Z
 

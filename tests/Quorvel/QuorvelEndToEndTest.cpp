@@ -20,12 +20,7 @@
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
-using Torvex::Test::ChildOptions;
-using Torvex::Test::ChildResult;
-using Torvex::Test::ReadFile;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
-using Torvex::Test::WriteFile;
+using namespace Torvex::Test;
 
 namespace {
 

@@ -19,8 +19,7 @@
 #include <vector>
 
 using namespace Torvex::Registry;
-using Torvex::Test::ScopedEnvironment;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 namespace {
 

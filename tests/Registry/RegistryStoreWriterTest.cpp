@@ -20,8 +20,7 @@
 #include <string>
 
 using namespace Torvex::Registry;
-using Torvex::Test::ScopedEnvironment;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 namespace {
 
@@ -79,7 +78,7 @@ TEST_F(RegistryStoreWriterTest, CreatesFolderFileAndKey)
               "[HKEY_LOCAL_MACHINE\\Software\\Torvex]\n"
               "\"A\"=\"one\"\n"
               "\"B\"=\"\"\n",
-              Torvex::Test::ReadFile(HiveFile()));
+              ReadFile(HiveFile()));
     EXPECT_EQ(0644u, Mode(HiveFile()));
     EXPECT_EQ(L"one", Read(L"Software\\Torvex", L"a"));
     EXPECT_EQ(L"", Read(L"Software\\Torvex", L"B"));
@@ -118,7 +117,7 @@ TEST_F(RegistryStoreWriterTest, UpdatesOnlyTheNamedValuesAndKeepsEverythingElse)
               "\"NUVToolVer\"=\"2\"\n"
               "\n"
               "; trailing comment\n",
-              Torvex::Test::ReadFile(HiveFile()));
+              ReadFile(HiveFile()));
     EXPECT_EQ(0640u, Mode(HiveFile()));
     EXPECT_EQ(L"not this key", Read(L"Software\\Else", L"NUVCertFile"));
     EXPECT_EQ(1u, FilesInStore());
@@ -136,7 +135,7 @@ TEST_F(RegistryStoreWriterTest, KeepsUtf16EncodingMarkAndLineBreaks)
                                                      L"\r\n"
                                                      L"[HKEY_LOCAL_MACHINE\\Software\\Torvex]\r\n"
                                                      L"\"V\"=\"\x4e2d\"\r\n"),
-              Torvex::Test::ReadFile(HiveFile()));
+              ReadFile(HiveFile()));
     EXPECT_EQ(L"\x00e9", Read(L"Software\\Other", L"N"));
     EXPECT_EQ(L"\x4e2d", Read(L"Software\\Torvex", L"V"));
 }
@@ -175,7 +174,7 @@ TEST_F(RegistryStoreWriterTest, FileNotInTheFormatIsLeftAlone)
                       ", line 3): unterminated string: the closing quote is missing",
                   *message);
     }
-    EXPECT_EQ(bytes, Torvex::Test::ReadFile(HiveFile()));
+    EXPECT_EQ(bytes, ReadFile(HiveFile()));
     EXPECT_EQ(1u, FilesInStore());
 }
 
@@ -186,5 +185,5 @@ TEST_F(RegistryStoreWriterTest, LinkedStoreFileIsUpdatedWhereItPoints)
     boost::filesystem::create_symlink(real, HiveFile());
     RegistryStoreWriterPosix::SetStringValues(Hive::LocalMachine, L"K", {{L"V", L"x"}});
     EXPECT_TRUE(boost::filesystem::is_symlink(HiveFile()));
-    EXPECT_EQ("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=\"x\"\n", Torvex::Test::ReadFile(real));
+    EXPECT_EQ("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=\"x\"\n", ReadFile(real));
 }

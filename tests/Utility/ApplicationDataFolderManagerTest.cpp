@@ -24,8 +24,7 @@
 #include <unistd.h>
 
 using namespace Torvex::Utility;
-using Torvex::Test::ScopedEnvironment;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 using boost::filesystem::path;
 using Manager = ApplicationDataFolderManager;
 using Facts = ApplicationDataFolderManagerPosix::ProcessFacts;

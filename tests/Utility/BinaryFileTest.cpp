@@ -18,8 +18,7 @@
 #include <unistd.h>
 
 using namespace Torvex::Utility;
-using Torvex::Test::ReadFile;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 namespace fs = boost::filesystem;
 
 namespace {

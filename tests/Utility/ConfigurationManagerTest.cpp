@@ -16,8 +16,7 @@
 #include <vector>
 
 using namespace Torvex::Utility;
-using Torvex::Test::ScopedEnvironment;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 namespace {
 

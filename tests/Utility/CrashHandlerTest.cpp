@@ -17,10 +17,7 @@
 #include <sys/wait.h>
 
 using namespace Torvex::Testing;
-using Torvex::Test::ChildOptions;
-using Torvex::Test::ChildResult;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 namespace {
 

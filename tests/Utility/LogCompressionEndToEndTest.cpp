@@ -20,8 +20,7 @@ namespace {
 namespace fs = boost::filesystem;
 using boost::system::error_code;
 using namespace ArchiveTest;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::ILogCompressor;
 using Torvex::Utility::LogCompressor;

@@ -21,8 +21,7 @@ using boost::system::error_code;
 using Torvex::Utility::CompletionCallback;
 using Torvex::Utility::LogCompressor;
 using namespace ArchiveTest;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 error_code Generic(int value)
 {

@@ -20,8 +20,7 @@
 namespace {
 
 using namespace Torvex::Utility;
-using Torvex::Test::ReadFile;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 constexpr int ThreadCount = 8;
 constexpr int EntriesPerThread = 100000;

@@ -21,8 +21,7 @@
 namespace {
 
 using namespace Torvex::Utility;
-using Torvex::Test::ReadFile;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 // The process's logger writes below a temporary folder: the program's own set-up runs with the
 // data folder pointed there, then the logger is given a folder of the test's own.

@@ -21,9 +21,7 @@
 
 using namespace Torvex::Vorn;
 using namespace VornTest;
-using Torvex::Test::ChildOptions;
-using Torvex::Test::ChildResult;
-using Torvex::Test::RunChild;
+using namespace Torvex::Test;
 
 namespace {
 
@@ -80,8 +78,8 @@ protected:
         });
     }
 
-    Torvex::Test::TestFolder folder_;
-    Torvex::Test::ScopedEnvironment environment_;
+    TestFolder folder_;
+    ScopedEnvironment environment_;
     boost::filesystem::path store_;
     boost::filesystem::path keyFile_;
     boost::filesystem::path config_;
@@ -109,23 +107,23 @@ TEST_F(QuorvelStoreTest, StoredSettingsOpenTheCertificateAndKeepTheRestOfTheStor
     EXPECT_EQ(0600u, Mode(keyFile_));
     EXPECT_EQ(32u, boost::filesystem::file_size(keyFile_));
     // The password is stored only as a protected blob ("TVDP" in Base64 is "VFZEUA").
-    EXPECT_EQ(std::string::npos, Torvex::Test::ReadFile(HiveFile()).find("\"secret\""));
-    EXPECT_NE(std::string::npos, Torvex::Test::ReadFile(HiveFile()).find("\"NUVCertPass\"=\"VFZEUA"));
+    EXPECT_EQ(std::string::npos, ReadFile(HiveFile()).find("\"secret\""));
+    EXPECT_NE(std::string::npos, ReadFile(HiveFile()).find("\"NUVCertPass\"=\"VFZEUA"));
     EXPECT_EQ("opened", ReadBack());
 
     const auto other = Torvex::Registry::RegistryKey::OpenExisting(Torvex::Registry::Hive::LocalMachine,
                                                                    L"Software\\Other", Torvex::Registry::RegistryAccess::GenericRead);
     EXPECT_EQ(L"yes", other->GetExistingValue(L"Kept")->GetString());
-    const std::string stored = Torvex::Test::ReadFile(HiveFile());
+    const std::string stored = ReadFile(HiveFile());
     EXPECT_EQ(0u, stored.find(OtherSettings.substr(0, OtherSettings.find("\"NUVToolVer\"")))) << stored;
     EXPECT_EQ(std::string::npos, stored.find("\"NUVToolVer\"=\"1\""));
 
     // A second certificate replaces the settings; the key stays.
-    const std::string key = Torvex::Test::ReadFile(keyFile_);
+    const std::string key = ReadFile(keyFile_);
     result = Store({pfx.Short().string()}, "ab\r\n");
     ASSERT_EQ(0, result.exitCode) << result.errors;
     EXPECT_EQ(std::string::npos, result.output.find("Created the machine key"));
-    EXPECT_EQ(key, Torvex::Test::ReadFile(keyFile_));
+    EXPECT_EQ(key, ReadFile(keyFile_));
     EXPECT_EQ("opened", ReadBack());
     std::wstring file;
     std::wstring password;
@@ -161,7 +159,7 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
 {
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
     WriteStore(OtherSettings);
-    const Torvex::Test::TestFolder unsafe;
+    const TestFolder unsafe;
     const boost::filesystem::path utf8 = pfx.Make("utf8.pfx", "s\xc3\xa9");
     const boost::filesystem::path unsafeKey = unsafe.WriteFile("machine.key", std::string(32, 'k'));
     ::chmod(unsafeKey.c_str(), 0644);
@@ -196,7 +194,7 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         keyFile_ = folder_.Path() / "etc" / "machine.key";
         EXPECT_EQ(refusal.exitCode, result.exitCode);
         EXPECT_NE(std::string::npos, result.errors.find(refusal.message)) << result.errors;
-        EXPECT_EQ(OtherSettings, Torvex::Test::ReadFile(HiveFile()));
+        EXPECT_EQ(OtherSettings, ReadFile(HiveFile()));
     }
 }
 

@@ -31,11 +31,7 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Pkcs12Fixtures;
-using Torvex::Test::ChildResult;
-using Torvex::Test::ReadFileBytes;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
-using Torvex::Test::WriteFile;
+using namespace Torvex::Test;
 
 namespace {
 

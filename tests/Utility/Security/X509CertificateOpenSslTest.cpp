@@ -26,9 +26,7 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
-using Torvex::Test::ReadFileBytes;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
+using namespace Torvex::Test;
 
 namespace {
 

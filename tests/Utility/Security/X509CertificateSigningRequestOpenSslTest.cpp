@@ -23,9 +23,7 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
-using Torvex::Test::RunChild;
-using Torvex::Test::TestFolder;
-using Torvex::Test::WriteFile;
+using namespace Torvex::Test;
 
 namespace {
 
