@@ -117,6 +117,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     Pipe input;
     Pipe output;
     Pipe errors;
+    // Written as far as the pipe takes it, so that a child busy writing is drained meanwhile.
+    if (fcntl(input.WriteEnd(), F_SETFL, O_NONBLOCK) != 0)
+    {
+        throw std::runtime_error("fcntl failed");
+    }
 
     const pid_t child = fork();
     if (child < 0)
@@ -150,7 +155,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     output.CloseWriteEnd();
     errors.CloseWriteEnd();
     std::size_t written = 0;
-    if (options.input.empty() || fcntl(input.WriteEnd(), F_SETFL, O_NONBLOCK) != 0)
+    if (options.input.empty())
     {
         input.CloseWriteEnd();
     }

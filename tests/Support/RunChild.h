@@ -28,7 +28,8 @@ struct ChildResult
 };
 
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` to its end and collects
-// both output streams. No shell is involved. A program that cannot be started exits with 127.
+// both output streams. No shell is involved. The child exits with 125 when its standard streams
+// cannot be set up, 126 when the limit cannot be set and 127 when the program cannot be started.
 // Throws std::runtime_error when the process cannot be made or waited for.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options = {});
