@@ -33,6 +33,16 @@ function(quorvel_target target)
   target_compile_definitions(${target} PUBLIC BOOST_ALL_NO_LIB BOOST_FILESYSTEM_NO_DEPRECATED)
 endfunction()
 
+# A program we ship. Outside the sanitizer builds it carries its own copy of the C++ runtime: with
+# Boost linked statically too, the dynamic loader has far fewer symbols to bind at every start,
+# which is most of what a single validation costs besides the key derivation itself.
+function(quorvel_program target)
+  quorvel_target(${target})
+  if(NOT QUORVEL_SANITIZER_FLAGS)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # A test executable: GoogleTest main, CTest discovery, the named libraries and the shared test
 # helpers (quorvel_test_support, declared in cmake/tests/support.cmake; linked by name, so the
 # fragments may come in any order).

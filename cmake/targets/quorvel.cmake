@@ -9,5 +9,5 @@ target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torve
   OpenSSL::Crypto)
 
 add_executable(quorvel src/Quorvel/main.cpp)
-quorvel_target(quorvel)
+quorvel_program(quorvel)
 target_link_libraries(quorvel PRIVATE torvex_quorvel)

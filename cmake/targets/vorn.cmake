@@ -13,5 +13,5 @@ target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_log
   OpenSSL::Crypto)
 
 add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
-quorvel_target(quorvel-store)
+quorvel_program(quorvel-store)
 target_link_libraries(quorvel-store PRIVATE torvex_vorn)
