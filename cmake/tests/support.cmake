@@ -8,4 +8,4 @@ add_library(quorvel_test_support STATIC
   tests/Support/TestFolder.cpp)
 quorvel_target(quorvel_test_support)
 target_include_directories(quorvel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(quorvel_test_support PUBLIC Boost::filesystem)
+target_link_libraries(quorvel_test_support PUBLIC torvex_core Boost::filesystem)

@@ -9,39 +9,18 @@ namespace Torvex { namespace Test {
 
 namespace {
 
-void CloseEnd(int& end)
+std::array<int, 2> OpenPipe()
 {
-    if (end >= 0)
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0)
     {
-        close(end);
-        end = -1;
+        throw std::runtime_error("pipe failed");
     }
+    return ends;
 }
 
 } // namespace
 
-Pipe::Pipe()
-{
-    if (pipe2(ends_, O_CLOEXEC) != 0)
-    {
-        throw std::runtime_error("pipe failed");
-    }
-}
-
-Pipe::~Pipe()
-{
-    CloseEnd(ends_[0]);
-    CloseEnd(ends_[1]);
-}
-
-void Pipe::CloseReadEnd()
-{
-    CloseEnd(ends_[0]);
-}
-
-void Pipe::CloseWriteEnd()
-{
-    CloseEnd(ends_[1]);
-}
+Pipe::Pipe() : Pipe(OpenPipe()) {}
 
 }} // namespace Torvex::Test

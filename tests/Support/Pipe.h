@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Utility/FileDescriptorPosix.h"
+
+#include <array>
+
 namespace Torvex { namespace Test {
 
 // Both ends of a pipe, closed on exec and when it goes away.
@@ -8,19 +12,19 @@ class Pipe
 public:
     // Throws std::runtime_error when the system has no pipe to give.
     Pipe();
-    ~Pipe();
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
 
     // -1 once closed.
-    int ReadEnd() const { return ends_[0]; }
-    int WriteEnd() const { return ends_[1]; }
+    int ReadEnd() const { return readEnd_.Get(); }
+    int WriteEnd() const { return writeEnd_.Get(); }
 
-    void CloseReadEnd();
-    void CloseWriteEnd();
+    void CloseReadEnd() { readEnd_.Close(); }
+    void CloseWriteEnd() { writeEnd_.Close(); }
 
 private:
-    int ends_[2] = {-1, -1};
+    explicit Pipe(const std::array<int, 2>& ends) : readEnd_(ends[0]), writeEnd_(ends[1]) {}
+
+    Utility::FileDescriptorPosix readEnd_;
+    Utility::FileDescriptorPosix writeEnd_;
 };
 
 }} // namespace Torvex::Test
