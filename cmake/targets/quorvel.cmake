@@ -2,6 +2,7 @@
 add_library(torvex_quorvel STATIC
   src/Quorvel/QuorvelApplication.cpp
   src/Quorvel/ContainerAlgorithmReport.cpp
+  src/Quorvel/FailureReason.cpp
   src/Quorvel/CommandLineScrubberPosix.cpp
 )
 quorvel_target(torvex_quorvel)

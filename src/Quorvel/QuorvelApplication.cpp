@@ -2,6 +2,7 @@
 
 #include "Quorvel/CommandLineScrubber.h"
 #include "Quorvel/ContainerAlgorithmReport.h"
+#include "Quorvel/FailureReason.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -46,12 +47,18 @@ void LogIfEnabled(LogLevel level, const std::exception& error, const std::string
     }
 }
 
-// Keeps a copy of the stored certificate's bytes for the algorithm listing.
+const char* const ProgramName = "quorvel";
+// Where the stored settings live, in words that hold on every platform.
+const char* const StoredSettingsName = "HKEY_LOCAL_MACHINE\\Software\\Torvex";
+
+// Keeps the stored certificate's path, for the reason of a failure, and a copy of its bytes for
+// the algorithm listing.
 class RecordingFileLoader : public Vorn::VornTlsCertificateFileLoader
 {
 public:
     boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
     {
+        file = path.string();
         boost::shared_ptr<Utility::SimpleBuffer> buffer = VornTlsCertificateFileLoader::DoLoad(std::move(path));
         if (buffer)
         {
@@ -60,8 +67,30 @@ public:
         return buffer;
     }
 
+    std::string file;
     std::vector<std::uint8_t> bytes;
 };
+
+// Logs a flow's failure with the exception's description and returns its reason.
+FailureReason RecordFailure(const char* message, const std::exception& error, const std::string& file)
+{
+    LogIfEnabled(LogLevel::Error, error, message);
+    return FailureReason::FromException(error, file);
+}
+
+FailureReason RecordUnknownFailure(const std::string& file)
+{
+    LogIfEnabled(LogLevel::Error, "Unknown error while validating certificate (not a standard exception)");
+    return FailureReason(file, "unexpected failure");
+}
+
+void WriteReason(const FailureReason& reason)
+{
+    if (!reason.Empty())
+    {
+        std::cerr << reason.Line(ProgramName);
+    }
+}
 
 const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"help",
                                       L"-help"};
@@ -153,7 +182,8 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             }
             else
             {
-                PrintUsage();
+                // The option itself is not repeated: a password that starts with "-" lands here.
+                UsageError("unknown option (see --help)");
                 return result;
             }
         }
@@ -168,7 +198,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         }
         else
         {
-            PrintUsage();
+            UsageError("too many arguments (see --help)");
             return result;
         }
     }
@@ -182,15 +212,26 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     if (validate_ && passwordFromStandardInput_)
     {
         // The password comes from standard input only; one on the command line as well is a mistake.
-        if (certificatePath_.empty() || !certificatePassword_.empty() || !ReadPasswordLine(certificatePassword_))
+        if (certificatePath_.empty())
         {
-            PrintUsage();
+            UsageError("/validate needs the file to check");
+            return result;
+        }
+        if (!certificatePassword_.empty())
+        {
+            UsageError("-password-stdin reads the password from standard input; "
+                       "give it there, not on the command line");
+            return result;
+        }
+        if (!ReadPasswordLine(certificatePassword_))
+        {
+            UsageError("-password-stdin: standard input holds no password line");
             return result;
         }
     }
     else if (validate_ && (certificatePath_.empty() || certificatePassword_.empty()))
     {
-        PrintUsage();
+        UsageError("/validate needs the file and its password (or -password-stdin)");
         return result;
     }
 
@@ -211,8 +252,9 @@ int QuorvelApplication::Run()
         LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
         if (!Utility::Security::FipsMode::Enable())
         {
-            LogIfEnabled(LogLevel::Fatal,
-                         "Failed to enable FIPS. Error " + Utility::Security::FipsMode::TakeFirstErrorText());
+            const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
+            LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
+            WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
             return 1;
         }
         LogIfEnabled(LogLevel::Info, "Enabled FIPS mode successfully");
@@ -226,6 +268,7 @@ int QuorvelApplication::Run()
     {
         return Validate();
     }
+    WriteReason(FailureReason(std::string(), "no command given: /validate or /validate-existing (see --help)"));
     std::cerr << "Unknown option specified\n";
     PrintUsage();
     return 1;
@@ -236,33 +279,52 @@ void QuorvelApplication::PrintUsage() const
     std::cerr << "Usage: " << "Quorvel" << " /validate-existing /validate [path] [pass]\n";
 }
 
+void QuorvelApplication::UsageError(const std::string& reason) const
+{
+    WriteReason(FailureReason(std::string(), reason));
+    PrintUsage();
+}
+
 int QuorvelApplication::ValidateExisting()
 {
     int result = 0;
+    FailureReason reason;
     RecordingFileLoader loader;
+    // Until the stored certificate is read, a failure concerns the stored settings.
+    const auto file = [&loader] { return loader.file.empty() ? std::string(StoredSettingsName) : loader.file; };
     try
     {
         std::cout << "Retrieving current certificate settings\n";
         Vorn::VornTlsCertificateRegistryValues values;
         std::cout << "Trying to load existing certificate...\n";
-        Vorn::TlsCertificateManager::GetTlsCertificate(&values, &loader);
+        if (!Vorn::TlsCertificateManager::GetTlsCertificate(&values, &loader))
+        {
+            // Compliant as designed (the product then uses no certificate), but worth a word.
+            reason = FailureReason(StoredSettingsName, "no stored settings (nothing to check)");
+        }
     }
     catch (const Utility::OpenSslCryptographicException& error)
     {
-        LogIfEnabled(LogLevel::Error, error, "Failed to decode certificate");
+        reason = RecordFailure("Failed to decode certificate", error, file());
         result = ClassifyOpenSslFailure(error);
     }
     catch (const Utility::ConfigurationErrorsException& error)
     {
-        LogIfEnabled(LogLevel::Error, error, "Failed to decode certificate");
+        reason = RecordFailure("Failed to decode certificate", error, file());
         result = 1;
+    }
+    catch (const std::exception& error)
+    {
+        reason = RecordFailure("Unknown error while validating certificate", error, file());
+        result = 2;
     }
     catch (...)
     {
-        LogIfEnabled(LogLevel::Error, "Unknown error while validating certificate");
+        reason = RecordUnknownFailure(file());
         result = 2;
     }
     std::cout << ResultLines[result];
+    WriteReason(reason);
     if (explain_ && !loader.bytes.empty())
     {
         // The stored password stays inside the settings reader: parts encrypted with it stay closed.
@@ -274,10 +336,13 @@ int QuorvelApplication::ValidateExisting()
 int QuorvelApplication::Validate()
 {
     int result = 0;
+    FailureReason reason;
+    std::string file;
     std::vector<std::uint8_t> container;
     try
     {
         const std::string narrowPath = Utility::WideToNarrow(certificatePath_);
+        file = narrowPath;
         std::cout << "Validating certificate " << narrowPath << "...\n";
         Utility::Security::X509CertificateFactoryOpenSsl factory;
         const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(narrowPath);
@@ -291,15 +356,21 @@ int QuorvelApplication::Validate()
     }
     catch (const Utility::OpenSslCryptographicException& error)
     {
-        LogIfEnabled(LogLevel::Error, error, "Failed to decode certificate");
+        reason = RecordFailure("Failed to decode certificate", error, file);
         result = ClassifyOpenSslFailure(error);
+    }
+    catch (const std::exception& error)
+    {
+        reason = RecordFailure("Unknown error while validating certificate", error, file);
+        result = 2;
     }
     catch (...)
     {
-        LogIfEnabled(LogLevel::Error, "Unknown error while validating certificate");
+        reason = RecordUnknownFailure(file);
         result = 2;
     }
     std::cout << ResultLines[result];
+    WriteReason(reason);
     if (explain_ && !container.empty())
     {
         Explain(container, &certificatePassword_);

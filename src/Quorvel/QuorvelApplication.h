@@ -28,6 +28,8 @@ public:
 
 private:
     void PrintUsage() const;
+    // The reason on standard error, then the usage line.
+    void UsageError(const std::string& reason) const;
     int ValidateExisting();
     int Validate();
     void Explain(const std::vector<std::uint8_t>& container, const std::wstring* password) const;

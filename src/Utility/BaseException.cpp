@@ -125,6 +125,7 @@ std::string BaseException::BuildDescription() const
         AppendInfo<TagErrorCode>(infos, *this);
         AppendInfo<Utility::TagErrorMessage>(infos, *this);
         AppendInfo<Utility::TagErrorPath>(infos, *this);
+        AppendInfo<Utility::TagOperatorReason>(infos, *this);
         AppendInfo<Utility::TagErrorStackTrace>(infos, *this);
         AppendInfo<Registry::TagRegistryKey>(infos, *this);
         AppendInfo<Registry::TagRegistryValue>(infos, *this);
@@ -154,6 +155,11 @@ std::string to_string(const TagErrorPath& info)
 {
     // Narrow paths on this platform are already UTF-8.
     return info.value().string();
+}
+
+std::string to_string(const TagOperatorReason& info)
+{
+    return "\nReason: " + info.value() + "\n";
 }
 
 std::string to_string(const TagErrorStackTrace& info)

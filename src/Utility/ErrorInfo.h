@@ -18,10 +18,14 @@ using Core::TagErrorCode;
 struct TagErrorMessageTag;
 struct TagErrorPathTag;
 struct TagErrorStackTraceTag;
+struct TagOperatorReasonTag;
 
 using TagErrorMessage = boost::error_info<TagErrorMessageTag, std::string>;
 using TagErrorPath = boost::error_info<TagErrorPathTag, boost::filesystem::path>;
 using TagErrorStackTrace = boost::error_info<TagErrorStackTraceTag, boost::shared_ptr<IStackTrace>>;
+// Why the operation failed in the words of the person running the program, e.g. "holds no
+// private key": one line, never a secret. The programs show it on standard error.
+using TagOperatorReason = boost::error_info<TagOperatorReasonTag, std::string>;
 // An inner exception under Boost's nested-exception tag. std::exception_ptr keeps the inner
 // exception's own type wherever it was thrown, which boost::exception_ptr only does for
 // exceptions thrown through boost::enable_current_exception.
@@ -31,6 +35,8 @@ using TagNestedException = boost::error_info<boost::errinfo_nested_exception_, s
 std::string to_string(const TagErrorMessage& info);
 // The path's text as UTF-8.
 std::string to_string(const TagErrorPath& info);
+// "Reason: ", the text and a line feed.
+std::string to_string(const TagOperatorReason& info);
 // "\nStack Trace:\n" and the frames.
 std::string to_string(const TagErrorStackTrace& info);
 

@@ -1,6 +1,7 @@
 #include "Utility/OpenSslError.h"
 
 #include "Utility/ErrorCategoryOpenssl.h"
+#include "Utility/ErrorInfo.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OpenSslManager.h"
@@ -27,6 +28,11 @@ Core::TagErrorCode MakeErrorCode(unsigned long code)
 
 void ThrowOpenSslError(const Core::ThrowLocation& location)
 {
+    ThrowOpenSslError(location, nullptr);
+}
+
+void ThrowOpenSslError(const Core::ThrowLocation& location, const char* failure)
+{
     OpenSslCryptographicException error(location);
     unsigned long code = ERR_peek_last_error();
     error << MakeErrorCode(code);
@@ -34,6 +40,11 @@ void ThrowOpenSslError(const Core::ThrowLocation& location)
     std::string text;
     try
     {
+        if (failure != nullptr)
+        {
+            error << TagOperatorReason(failure);
+        }
+        const bool queueEmpty = code == 0;
         // The newest error first, then the whole queue oldest first; this also empties the queue.
         do
         {
@@ -42,11 +53,22 @@ void ThrowOpenSslError(const Core::ThrowLocation& location)
                 error.errorCodes[error.errorCodeCount] = static_cast<std::uint32_t>(code);
                 ++error.errorCodeCount;
             }
-            std::array<char, 512> buffer{};
-            ERR_error_string_n(code, buffer.data(), buffer.size());
-            text += buffer.data();
+            if (!queueEmpty)
+            {
+                std::array<char, 512> buffer{};
+                ERR_error_string_n(code, buffer.data(), buffer.size());
+                text += buffer.data();
+            }
             code = ERR_get_error();
         } while (code != 0);
+        if (queueEmpty)
+        {
+            // An empty queue renders as "error:00000000:lib(0)::reason(0)", which tells nothing.
+            text = failure != nullptr ? std::string(failure) : std::string("OpenSSL call failed");
+            text += " (OpenSSL queued no error; in ";
+            text += location.function != nullptr ? location.function : "an unknown function";
+            text += ")";
+        }
 
         Logger& logger = Logger::Instance();
         if (logger.IsEnabled(LogLevel::Error))

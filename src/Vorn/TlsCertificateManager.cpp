@@ -11,6 +11,7 @@
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <openssl/crypto.h>
@@ -82,19 +83,34 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
     {
         LogInfo("Plain text TLS certificate password found");
         throw Utility::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorMessage("Unhandled plain text TLS certificate password found");
+            << Utility::TagErrorMessage("Unhandled plain text TLS certificate password found")
+            << Utility::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
     }
 
-    const std::string narrow = Utility::WideToAscii(password);
     // The entropy is looked up only now, so that a configuration fault cannot affect a machine
     // without stored settings.
     const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
-    std::string plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
+    std::string plain;
     const ScopedWipe<std::string> wipePlain(plain);
-    std::string cut = plain.substr(0, plain.find('\0'));
+    std::string cut;
     const ScopedWipe<std::string> wipeCut(cut);
-    password = Utility::AsciiToWide(cut);
     const ScopedWipe<std::wstring> wipePassword(password);
+    try
+    {
+        const std::string narrow = Utility::WideToAscii(password);
+        plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
+        cut = plain.substr(0, plain.find('\0'));
+        password = Utility::AsciiToWide(cut);
+    }
+    catch (boost::exception& error)
+    {
+        // Text outside ASCII or Base64, or bytes outside ASCII inside: the stored value is damaged.
+        if (boost::get_error_info<Utility::TagOperatorReason>(error) == nullptr)
+        {
+            error << Utility::TagOperatorReason("stored password damaged (not the text of a protected password)");
+        }
+        throw;
+    }
 
     const boost::shared_ptr<Utility::SimpleBuffer> buffer =
         loader->Load(boost::filesystem::path(Utility::WideToUtf8(certificateFile)));
@@ -124,8 +140,11 @@ std::string TlsCertificateManager::DecryptString(std::string protectedText, cons
     if (!unprotected)
     {
         LogInfo("Unable to decrypt data");
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION) << Utility::TagErrorCode(
-            boost::system::error_code(boost::system::errc::invalid_argument, boost::system::generic_category()));
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorCode(
+                   boost::system::error_code(boost::system::errc::invalid_argument, boost::system::generic_category()))
+            << Utility::TagOperatorReason("stored password cannot be unprotected: " +
+                                          (reason.empty() ? std::string("its blob is too large") : reason));
     }
     return result;
 }

@@ -25,6 +25,7 @@ using namespace Torvex::Test;
 namespace {
 
 const std::string Password = "Fixture-Passw0rd";
+const std::string WrongPassword = "Not-The-Passw0rd";
 const std::string NonAsciiPassword = "p\xC3\xA4sswort-\xE2\x82\xAC";
 const std::string Compliant = "Certificate validated successfully and is compliant\n";
 const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
@@ -148,32 +149,49 @@ struct ValidateCase
     int exitCode;
     bool decoded;  // "Trying to decode certificate..." printed: the file was read
     const char* logged;
+    const char* reason;  // after "quorvel: <file>: " on standard error
+    const char* detail;  // the failure's own description in the log
 };
 
 TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
 {
+    const std::string wrongPassword = "wrong password, or the file is damaged (integrity check failed)";
+    const std::string notContainer = "not a PKCS#12 file";
     const ValidateCase cases[] = {
-        {"aes.pfx", Password, 0, true, nullptr},
-        {"3des.pfx", Password, 0, true, nullptr},
-        {"chain.pfx", Password, 0, true, nullptr},
-        {"nonascii.pfx", NonAsciiPassword, 0, true, nullptr},
-        {"rc2.pfx", Password, 1, true, "Failed to decode certificate"},
-        {"rc4.pfx", Password, 1, true, "Failed to decode certificate"},
-        {"des.pfx", Password, 1, true, "Failed to decode certificate"},
-        {"md5mac.pfx", Password, 1, true, "Failed to decode certificate"},
+        {"aes.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+        {"3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+        {"chain.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+        {"nonascii.pfx", NonAsciiPassword, 0, true, nullptr, nullptr, nullptr},
+        {"rc2.pfx", Password, 1, true, "Failed to decode certificate",
+         "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+        {"rc4.pfx", Password, 1, true, "Failed to decode certificate",
+         "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "disabled for fips"},
+        {"des.pfx", Password, 1, true, "Failed to decode certificate",
+         "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+        {"md5mac.pfx", Password, 1, true, "Failed to decode certificate", "FIPS mode refuses MD5 (MAC); see -explain",
+         "MD5 for MAC disabled for fips"},
         // The MAC digest is refused before the password is checked.
-        {"md5mac.pfx", "wrong", 1, true, "Failed to decode certificate"},
+        {"md5mac.pfx", WrongPassword, 1, true, "Failed to decode certificate", "FIPS mode refuses MD5 (MAC); see -explain",
+         "MD5 for MAC disabled for fips"},
         // A wrong password fails at the MAC, before the refused bag cipher is reached.
-        {"rc2.pfx", "wrong", 2, true, "Failed to decode certificate"},
-        {"aes.pfx", "wrong", 2, true, "Failed to decode certificate"},
-        {"nomac.pfx", Password, 2, true, "Failed to decode certificate"},
-        {"certonly.pfx", Password, 2, true, "Unknown error while validating certificate"},
-        {"keyonly.pfx", Password, 2, true, "Unknown error while validating certificate"},
-        {"leaf.pem", Password, 2, true, "Failed to decode certificate"},
-        {"truncated.pfx", Password, 2, true, "Failed to decode certificate"},
-        {"empty.pfx", Password, 2, true, "Failed to decode certificate"},
-        {"directory.pfx", Password, 2, false, "Unknown error while validating certificate"},
-        {"missing.pfx", Password, 2, false, "Unknown error while validating certificate"},
+        {"rc2.pfx", WrongPassword, 2, true, "Failed to decode certificate", wrongPassword.c_str(), "mac verify failure"},
+        {"aes.pfx", WrongPassword, 2, true, "Failed to decode certificate", wrongPassword.c_str(), "mac verify failure"},
+        {"nomac.pfx", Password, 2, true, "Failed to decode certificate",
+         "has no MAC (integrity check), so it cannot be validated", "mac absent"},
+        {"certonly.pfx", Password, 2, true, "Unknown error while validating certificate", "holds no private key",
+         "Reason: holds no private key"},
+        {"keyonly.pfx", Password, 2, true, "Unknown error while validating certificate", "holds no certificate",
+         "Reason: holds no certificate"},
+        {"leaf.pem", Password, 2, true, "Failed to decode certificate", notContainer.c_str(), "Reason: not a PKCS#12"},
+        {"truncated.pfx", Password, 2, true, "Failed to decode certificate", notContainer.c_str(),
+         "Reason: not a PKCS#12"},
+        // OpenSSL queues nothing for empty input: the log says what failed instead.
+        {"empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
+         "empty file, not a PKCS#12 file (OpenSSL queued no error"},
+        {"directory.pfx", Password, 2, false, "Unknown error while validating certificate",
+         "cannot read: Is a directory", "Is a directory (system:21)"},
+        {"missing.pfx", Password, 2, false, "Unknown error while validating certificate",
+         "cannot read: No such file or directory", "No such file or directory (system:2)"},
     };
     for (const ValidateCase& c : cases)
     {
@@ -190,20 +208,32 @@ TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
         }
         expected += c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated;
         EXPECT_EQ(expected, result.output);
-        EXPECT_EQ("", result.errors);
+        EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "", result.errors);
         const std::string log = Log();
         EXPECT_NE(std::string::npos, log.find("Trying to enable FIPS mode")) << log;
         EXPECT_NE(std::string::npos, log.find("Enabled FIPS mode successfully")) << log;
         if (c.logged != nullptr)
         {
             EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+            EXPECT_NE(std::string::npos, log.find(c.detail)) << log;
         }
-        // The password never reaches the log.
+        // The password never reaches the log or the reason.
         if (c.password.size() > 4)
         {
             EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
+            EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
         }
     }
+}
+
+// A file name with a line feed or other control characters still gives one reason line.
+TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)
+{
+    const std::string name = (home / "two\nlines\t.pfx").string();
+    const ChildResult result = Run({"/validate", name, Password});
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_EQ("quorvel: " + (home / "two?lines?.pfx").string() + ": cannot read: No such file or directory\n",
+              result.errors);
 }
 
 TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
@@ -215,15 +245,20 @@ TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
         std::string errors;
     };
     const std::string file = Fixture("aes.pfx");
+    const std::string noCommand = "quorvel: no command given: /validate or /validate-existing (see --help)\n"
+                                  "Unknown option specified\n";
+    const std::string tooMany = "quorvel: too many arguments (see --help)\n";
     const GrammarCase cases[] = {
-        {{}, 1, "Unknown option specified\n" + Usage},
-        {{"/VALIDATE", file, Password}, 1, Usage},
-        {{"/validate", file}, 1, Usage},
-        {{"/validate", file, Password, "third"}, 1, Usage},
-        {{file, Password}, 1, "Unknown option specified\n" + Usage},
-        {{"-bogus"}, 1, Usage},
+        {{}, 1, noCommand + Usage},
+        {{"/VALIDATE", file, Password}, 1, tooMany + Usage},
+        {{"/validate", file}, 1, "quorvel: /validate needs the file and its password (or -password-stdin)\n" + Usage},
+        {{"/validate", file, Password, "third"}, 1, tooMany + Usage},
+        {{file, Password}, 1, noCommand + Usage},
+        // The unknown option is not repeated: it may be a password that starts with a dash.
+        {{"-bogus"}, 1, "quorvel: unknown option (see --help)\n" + Usage},
+        {{"/validate", file, "-Secret"}, 1, "quorvel: unknown option (see --help)\n" + Usage},
         // After "/" only option names are options: the rest are paths.
-        {{"/bogus"}, 1, "Unknown option specified\n" + Usage},
+        {{"/bogus"}, 1, noCommand + Usage},
         {{"-validate", file, Password}, 0, ""},
         {{"--help"}, 0, ""},
     };
@@ -269,9 +304,25 @@ TEST_F(QuorvelEndToEndTest, PasswordFromStandardInput)
     const ChildResult wrong = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, "wrong\r\n");
     EXPECT_EQ(2, wrong.exitCode);
 
-    // Password on both channels, or no input at all: a usage error.
-    EXPECT_EQ(1, Run({"/validate", "-password-stdin", Fixture("aes.pfx"), Password}, Password + "\n").exitCode);
-    EXPECT_EQ(1, Run({"/validate", "-password-stdin", Fixture("aes.pfx")}).exitCode);
+    // Password on both channels, no input at all, or no file: a usage error with its reason.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string reason;
+    } usageErrors[] = {
+        {{"/validate", "-password-stdin", Fixture("aes.pfx"), Password}, Password + "\n",
+         "-password-stdin reads the password from standard input; give it there, not on the command line"},
+        {{"/validate", "-password-stdin", Fixture("aes.pfx")}, "", "-password-stdin: standard input holds no password line"},
+        {{"/validate", "-password-stdin"}, Password + "\n", "/validate needs the file to check"},
+    };
+    for (const auto& c : usageErrors)
+    {
+        const ChildResult result = Run(c.arguments, c.input);
+        EXPECT_EQ(1, result.exitCode) << c.reason;
+        EXPECT_EQ("quorvel: " + c.reason + "\n" + Usage, result.errors);
+        EXPECT_EQ("", result.output);
+    }
 }
 
 TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
@@ -348,10 +399,13 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     const std::string progress = "Retrieving current certificate settings\nTrying to load existing certificate...\n";
     const fs::path copy = home / "stored.pfx";
 
-    // Nothing stored yet: the product uses no stored certificate.
+    const std::string settings = "quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: ";
+
+    // Nothing stored yet: the product uses no stored certificate, which the operator is told.
     ChildResult result = Run({"/validate-existing"});
     EXPECT_EQ(0, result.exitCode) << result.errors;
     EXPECT_EQ(progress + Compliant, result.output);
+    EXPECT_EQ(settings + "no stored settings (nothing to check)\n", result.errors);
 
     struct StoredCase
     {
@@ -367,6 +421,11 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
         result = Run({"/validate-existing"});
         EXPECT_EQ(c.exitCode, result.exitCode) << result.errors;
         EXPECT_EQ(progress + (c.exitCode == 0 ? Compliant : NotCompliant), result.output);
+        // The stored file is named, not the settings, once it was read.
+        EXPECT_EQ(c.exitCode == 0 ? ""
+                                  : "quorvel: " + copy.string() +
+                                        ": FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain\n",
+                  result.errors);
         // Both options: only the stored certificate is examined.
         EXPECT_EQ(c.exitCode, Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"}).exitCode);
     }
@@ -375,7 +434,9 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     fs::remove(copy);
     result = Run({"/validate-existing"});
     EXPECT_EQ(2, result.exitCode);
-    EXPECT_NE(std::string::npos, Log().find("Unknown error while validating certificate"));
+    EXPECT_EQ("quorvel: " + copy.string() + ": cannot read: No such file or directory\n", result.errors);
+    EXPECT_NE(std::string::npos, Log().find("Unknown error while validating certificate")) << Log();
+    EXPECT_NE(std::string::npos, Log().find("No such file or directory (system:2)" + copy.string())) << Log();
 
     // Another machine key cannot unprotect the password: not validated.
     fs::copy_file(Fixture("aes.pfx"), copy);
@@ -384,9 +445,18 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     fs::remove(home / "machine.key");
     ASSERT_EQ(0, RunChild(store, {Fixture("3des.pfx")}, ChildOptions{Environment(), Password + "\n"}).exitCode);
     fs::remove(home / "machine.key");
+    result = Run({"/validate-existing"});
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_EQ(settings + "stored password cannot be unprotected: the machine key file " + (home / "machine.key").string() +
+                  " does not exist\n",
+              result.errors);
     std::ofstream(home / "machine.key") << std::string(32, 'k');
     fs::permissions(home / "machine.key", fs::owner_read | fs::owner_write);
-    EXPECT_EQ(2, Run({"/validate-existing"}).exitCode);
+    result = Run({"/validate-existing"});
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_EQ(settings + "stored password cannot be unprotected: the protected data does not match this machine's key "
+                         "and the entropy given (another machine key, other entropy or damaged data)\n",
+              result.errors);
 }
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
@@ -399,6 +469,8 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
     const ChildResult result = Run({"/validate-existing"});
     EXPECT_EQ(1, result.exitCode) << result.errors;
     EXPECT_NE(std::string::npos, result.output.find(NotCompliant));
+    EXPECT_EQ("quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: password not in protected form (NUVToolVer is not \"2\")\n",
+              result.errors);
     const std::string log = Log();
     // The masking takes the word after "password" for a value.
     EXPECT_NE(std::string::npos, log.find("Plain text TLS certificate password XXX")) << log;

@@ -1,6 +1,7 @@
 #include "Support/FileContents.h"
 #include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
+#include "Utility/ErrorInfo.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OpenSslError.h"
 
@@ -68,10 +69,14 @@ std::vector<unsigned long> QueueErrors(int count)
     return codes;
 }
 
-OpenSslCryptographicException CatchThrown()
+OpenSslCryptographicException CatchThrown(const char* failure = nullptr)
 {
     try
     {
+        if (failure != nullptr)
+        {
+            ThrowOpenSslError(TORVEX_THROW_LOCATION, failure);
+        }
         ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
     catch (const OpenSslCryptographicException& error)
@@ -116,6 +121,52 @@ TEST_F(OpenSslErrorTest, EmptyQueueGivesTheSingleCodeZero)
     const auto* code = boost::get_error_info<TagErrorCode>(error);
     ASSERT_NE(nullptr, code);
     EXPECT_EQ(0, code->value());
+    EXPECT_EQ(nullptr, boost::get_error_info<TagOperatorReason>(error));
+}
+
+// With nothing queued the log says what failed and where, never the empty rendering of code 0.
+TEST_F(OpenSslErrorTest, EmptyQueueLogsTheFailureInsteadOfCodeZero)
+{
+    struct Case
+    {
+        const char* failure;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {nullptr, "] OpenSSL call failed (OpenSSL queued no error; in "},
+        {"not a test container", "] not a test container (OpenSSL queued no error; in "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        const OpenSslCryptographicException error = CatchThrown(c.failure);
+        EXPECT_EQ(std::vector<unsigned long>{0}, StoredCodes(error));
+        const std::string logs = logFolder.ReadLogs();
+        const std::string::size_type entry = logs.find(c.logged);
+        ASSERT_NE(std::string::npos, entry) << logs;
+        // The function that threw is named on the same line.
+        EXPECT_NE(std::string::npos, logs.substr(entry, logs.find('\n', entry) - entry).find("CatchThrown")) << logs;
+        const auto* reason = boost::get_error_info<TagOperatorReason>(error);
+        EXPECT_EQ(c.failure != nullptr, reason != nullptr);
+        if (reason != nullptr)
+        {
+            EXPECT_EQ(c.failure, *reason);
+            EXPECT_NE(std::string::npos, std::string(error.what()).find("\nReason: not a test container\n"));
+        }
+    }
+    EXPECT_EQ(std::string::npos, logFolder.ReadLogs().find("error:00000000"));
+}
+
+// A named failure with errors queued keeps the OpenSSL renderings in the log and the name in the exception.
+TEST_F(OpenSslErrorTest, NamedFailureKeepsTheQueuedErrors)
+{
+    const std::vector<unsigned long> queued = QueueErrors(1);
+    const OpenSslCryptographicException error = CatchThrown("named failure");
+    EXPECT_EQ((std::vector<unsigned long>{queued[0], queued[0]}), StoredCodes(error));
+    EXPECT_NE(std::string::npos, logFolder.ReadLogs().find("] " + Render(queued[0]) + Render(queued[0]) + "\n"));
+    const auto* reason = boost::get_error_info<TagOperatorReason>(error);
+    ASSERT_NE(nullptr, reason);
+    EXPECT_EQ("named failure", *reason);
 }
 
 // OpenSSL's error queue is a ring of ERR_NUM_ERRORS slots with one kept free: it holds the 15

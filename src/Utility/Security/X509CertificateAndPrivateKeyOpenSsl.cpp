@@ -55,7 +55,7 @@ X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor der, cons
     const Pkcs12Pointer container(d2i_PKCS12_bio(source.get(), nullptr));
     if (container == nullptr)
     {
-        ThrowOpenSslError(TORVEX_THROW_LOCATION);
+        ThrowOpenSslError(TORVEX_THROW_LOCATION, der.size == 0 ? "empty file, not a PKCS#12 file" : "not a PKCS#12 file");
     }
 
     Pkcs12Contents contents;
@@ -69,7 +69,8 @@ X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor der, cons
     if (contents.key == nullptr || contents.certificate == nullptr)
     {
         throw CryptographicException(TORVEX_THROW_LOCATION)
-            << TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()));
+            << TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
+            << TagOperatorReason(contents.key == nullptr ? "holds no private key" : "holds no certificate");
     }
 
     const auto key = boost::make_shared<X509KeyOpenSsl>(std::move(contents.key));
