@@ -2,7 +2,10 @@
 
 set(QUORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
-    -Wdouble-promotion -Wformat=2 -Werror)
+    -Wdouble-promotion -Wformat=2)
+if(QUORVEL_WERROR)
+  list(APPEND QUORVEL_WARNINGS -Werror)
+endif()
 
 set(QUORVEL_SANITIZER_FLAGS "")
 if(QUORVEL_FUZZ)
@@ -26,7 +29,7 @@ endif()
 # Frame pointers keep stack traces and crash reports useful in optimised builds.
 add_compile_options(-fno-omit-frame-pointer)
 
-# Our own targets: warnings as errors, the source root on the include path.
+# Our own targets: the warnings (errors with QUORVEL_WERROR), the source root on the include path.
 function(quorvel_target target)
   target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -17,7 +17,7 @@ seconds=${QUORVEL_FUZZ_SECONDS:-30}
 jobs=${QUORVEL_FUZZ_JOBS:-2}
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF >/dev/null
+  -DQUORVEL_FUZZ=ON -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target quorvel_fuzz --parallel "$(nproc)"
 "$here/fuzz/make-seeds.sh" "$build/fuzz/seeds" >/dev/null
 

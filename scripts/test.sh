@@ -10,7 +10,8 @@ scripts/bootstrap.sh
 mode=${1:-plain}
 build_dir=build
 build_target=all
-cmake_args=()
+# Warnings are errors here, unlike a plain user or distribution build.
+cmake_args=(-DQUORVEL_WERROR=ON)
 ctest_args=()
 case "$mode" in
   plain) ;;

@@ -246,9 +246,11 @@ SimpleBuffer X509KeyOpenSsl::EncryptImpl(ConstBufferDescriptor plainText) const
         ThrowGeneric(TORVEX_THROW_LOCATION, ERANGE);
     }
 
+    // Every part is at most INT_MAX bytes (checked above), so the envelope's size cannot wrap and
+    // it always holds at least the length field.
     const std::size_t keyLength = static_cast<std::size_t>(sealedKeyLength);
-    const std::size_t dataOffset = EnvelopeLengthFieldSize + keyLength + iv.size();
-    const std::size_t dataLength = static_cast<std::size_t>(plainText.size);
+    const std::size_t dataOffset = EnvelopeLengthFieldSize + keyLength + static_cast<std::size_t>(ivLength);
+    const std::size_t dataLength = static_cast<std::size_t>(static_cast<int>(plainText.size));
     std::vector<unsigned char> envelope(dataOffset + dataLength);
     const std::uint32_t lengthField = static_cast<std::uint32_t>(keyLength);
     envelope[0] = static_cast<unsigned char>(lengthField >> 24);
