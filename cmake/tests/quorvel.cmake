@@ -4,3 +4,10 @@ quorvel_test(test_quorvel
   LIBRARIES Boost::filesystem Threads::Threads
   LABELS quorvel)
 add_dependencies(test_quorvel quorvel quorvel-store)
+
+quorvel_test(test_quorvel_report
+  SOURCES
+    tests/Quorvel/ContainerAlgorithmReportTest.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_quorvel
+  LABELS quorvel)

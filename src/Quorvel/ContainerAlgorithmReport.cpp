@@ -147,7 +147,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     {
         const int digest = OBJ_obj2nid(macAlgorithm->algorithm);
         entries.push_back({macUse, Name(macAlgorithm->algorithm, true),
-                           Judge([&] { return FipsMode::CheckDigest(digest, FipsAlgorithmUse::Mac); })});
+                           Judge([&] { return FipsMode::CheckMacDigest(digest); })});
     }
 
     Pkcs7Stack parts(PKCS12_unpack_authsafes(container.get()));

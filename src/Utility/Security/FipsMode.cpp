@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/pkcs12.h>
 
 #include <algorithm>
 #include <array>
@@ -31,9 +32,31 @@ enum class Verdict
 
 constexpr int approvedDigests[] = {NID_sha1, NID_sha224, NID_sha256, NID_sha384, NID_sha512};
 
-// Digests that the FIPS module of OpenSSL 1.0.2 knew and refused.
-constexpr int refusedDigests[] = {NID_md2, NID_md4,       NID_md5,       NID_md5_sha1,
-                                  NID_mdc2, NID_ripemd160, NID_whirlpool, NID_sha};
+// Digests that a default build of OpenSSL 1.0.2 had and its FIPS module refused. That build left
+// MD2 out, and MD5-SHA1 only came later: both are unknown, not refused.
+constexpr int refusedDigests[] = {
+    NID_md4, NID_md5, NID_mdc2, NID_ripemd160, NID_whirlpool, NID_sha,
+    // The digest objects for DSA and ECDSA signatures (SHA-1 or SHA-0 inside): no FIPS digests.
+    NID_dsaWithSHA1, NID_dsaWithSHA, NID_ecdsa_with_SHA1};
+
+// 1.0.2 looked a MAC's digest up by the name of its identifier in a table that also held each
+// digest under the signature algorithm it was registered with, and a few aliases. The name on the
+// left stood for the digest on the right; any other name stood for itself.
+struct DigestName
+{
+    int name;
+    int digest;
+};
+
+constexpr DigestName macDigestNames[] = {
+    {NID_sha1WithRSAEncryption, NID_sha1},     {NID_sha1WithRSA, NID_sha1},
+    {NID_sha224WithRSAEncryption, NID_sha224}, {NID_sha256WithRSAEncryption, NID_sha256},
+    {NID_sha384WithRSAEncryption, NID_sha384}, {NID_sha512WithRSAEncryption, NID_sha512},
+    {NID_md4WithRSAEncryption, NID_md4},       {NID_md5WithRSAEncryption, NID_md5},
+    {NID_md2WithRSAEncryption, NID_md2},       {NID_shaWithRSAEncryption, NID_sha},
+    {NID_mdc2WithRSA, NID_mdc2},               {NID_ripemd160WithRSA, NID_ripemd160},
+    {NID_dsaWithSHA1_2, NID_dsaWithSHA1},
+};
 
 constexpr int approvedCiphers[] = {
     NID_aes_128_ecb, NID_aes_128_cbc, NID_aes_128_ofb128, NID_aes_128_cfb128, NID_aes_128_cfb1, NID_aes_128_cfb8,
@@ -48,7 +71,8 @@ constexpr int approvedCiphers[] = {
     NID_des_ede3_ecb, NID_des_ede3_cbc, NID_des_ede3_cfb64, NID_des_ede3_cfb1, NID_des_ede3_cfb8,
     NID_des_ede3_ofb64, NID_id_smime_alg_CMS3DESwrap};
 
-// Ciphers that the FIPS module of OpenSSL 1.0.2 knew and refused.
+// Ciphers that a default build of OpenSSL 1.0.2 had and its FIPS module refused (that build left
+// RC5 out: unknown, not refused).
 constexpr int refusedCiphers[] = {
     NID_des_ecb, NID_des_cbc, NID_des_cfb64, NID_des_cfb1, NID_des_cfb8, NID_des_ofb64, NID_desx_cbc,
     // Two-key triple DES.
@@ -59,7 +83,6 @@ constexpr int refusedCiphers[] = {
     NID_cast5_ecb, NID_cast5_cbc, NID_cast5_cfb64, NID_cast5_ofb64,
     NID_idea_ecb, NID_idea_cbc, NID_idea_cfb64, NID_idea_ofb64,
     NID_seed_ecb, NID_seed_cbc, NID_seed_cfb128, NID_seed_ofb128,
-    NID_rc5_ecb, NID_rc5_cbc, NID_rc5_cfb64, NID_rc5_ofb64,
     NID_camellia_128_ecb, NID_camellia_128_cbc, NID_camellia_128_cfb128, NID_camellia_128_cfb1,
     NID_camellia_128_cfb8, NID_camellia_128_ofb128,
     NID_camellia_192_ecb, NID_camellia_192_cbc, NID_camellia_192_cfb128, NID_camellia_192_cfb1,
@@ -120,6 +143,13 @@ const PbeScheme* FindPbeScheme(int nid)
     const auto found = std::find_if(std::begin(pbeSchemes), std::end(pbeSchemes),
                                     [nid](const PbeScheme& scheme) { return scheme.scheme == nid; });
     return found == std::end(pbeSchemes) ? nullptr : found;
+}
+
+int ResolveMacDigest(int nid)
+{
+    const auto found = std::find_if(std::begin(macDigestNames), std::end(macDigestNames),
+                                    [nid](const DigestName& name) { return name.name == nid; });
+    return found == std::end(macDigestNames) ? nid : found->digest;
 }
 
 // --- Our error library -------------------------------------------------------------------
@@ -232,6 +262,24 @@ bool CheckCipherForUse(int nid, FipsAlgorithmUse use)
     return false;
 }
 
+// A scheme's algorithms were both looked up before either was used, so an unknown one fails
+// first; then the key derivation ran before the cipher was set up.
+bool CheckPbeScheme(const PbeScheme& scheme, FipsAlgorithmUse use)
+{
+    if (ClassifyCipher(scheme.cipher) == Verdict::Unknown)
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_CIPHER, scheme.cipher);
+        return false;
+    }
+    if (ClassifyDigest(scheme.digest) == Verdict::Unknown)
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_DIGEST, scheme.digest);
+        return false;
+    }
+    return CheckDigestForUse(scheme.digest, use, ERR_LIB_EVP, EVP_R_UNKNOWN_DIGEST) &&
+           CheckCipherForUse(scheme.cipher, use);
+}
+
 // A SEQUENCE parameter decoded with the given d2i function; NULL when it is absent or malformed.
 template <class T, T* (*Decode)(T**, const unsigned char**, long), void (*Free)(T*)>
 std::unique_ptr<T, void (*)(T*)> DecodeSequence(const ASN1_TYPE* parameter)
@@ -338,6 +386,16 @@ bool FipsMode::CheckDigest(int digestNid, FipsAlgorithmUse use)
     return CheckDigestForUse(digestNid, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM);
 }
 
+bool FipsMode::CheckMacDigest(int nameNid)
+{
+    if (!IsEnabled())
+    {
+        return true;
+    }
+    return CheckDigestForUse(ResolveMacDigest(nameNid), FipsAlgorithmUse::Mac, ERR_LIB_PKCS12,
+                             PKCS12_R_UNKNOWN_DIGEST_ALGORITHM);
+}
+
 bool FipsMode::CheckCipher(int cipherNid, FipsAlgorithmUse use)
 {
     return !IsEnabled() || CheckCipherForUse(cipherNid, use);
@@ -365,9 +423,7 @@ bool FipsMode::CheckPasswordBasedEncryption(const X509_ALGOR* algorithm, FipsAlg
         QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_PBE_ALGORITHM, algorithm->algorithm);
         return false;
     }
-    // The key derivation runs before the cipher is set up.
-    return CheckDigestForUse(scheme->digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM) &&
-           CheckCipherForUse(scheme->cipher, use);
+    return CheckPbeScheme(*scheme, use);
 }
 
 bool FipsMode::CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use)
@@ -378,8 +434,7 @@ bool FipsMode::CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use)
     }
     if (const PbeScheme* scheme = FindPbeScheme(nid))
     {
-        return CheckDigestForUse(scheme->digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM) &&
-               CheckCipherForUse(scheme->cipher, use);
+        return CheckPbeScheme(*scheme, use);
     }
     // Any other NID is a cipher that PKCS12_create uses under PBES2 with its default PRF,
     // HMAC-SHA-256, which is approved.

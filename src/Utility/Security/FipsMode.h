@@ -16,9 +16,10 @@ namespace Torvex { namespace Utility { namespace Security {
 //
 // Approved: AES (every mode), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
 // HMAC and PBKDF2 with those digests, the PKCS#12 key derivation with those digests. Refused:
-// every other algorithm that 1.0.2 knew (RC2, RC4, DES, two-key triple DES, MD5, MD2, MD4,
-// RIPEMD-160, ...). Algorithms that 1.0.2 did not know at all (SHA-3, SHA-512/256, PBMAC1, a key
-// derivation other than PBKDF2, ...) are unsupported: they fail, but not as a refusal.
+// every other algorithm that a default build of 1.0.2 had (RC2, RC4, DES, two-key triple DES,
+// MD5, MD4, RIPEMD-160, ...). Algorithms that such a build did not have (MD2, RC5, SHA-3,
+// SHA-512/256, PBMAC1, a key derivation other than PBKDF2, ...) are unsupported: they fail, but
+// not as a refusal.
 //
 // A refusal is queued on OpenSSL's error queue as an error of a library of our own whose reason
 // carries the algorithm and the use, rendered "<ALGORITHM> for <use> disabled for fips".
@@ -41,6 +42,9 @@ public:
     // algorithm approved). Otherwise it queues the refusal, or an unsupported-algorithm error for
     // an algorithm 1.0.2 did not know, and returns false.
     static bool CheckDigest(int digestNid, FipsAlgorithmUse use);
+    // A MAC's digest, named by the identifier in the MAC data: 1.0.2 also took the identifiers of
+    // signature algorithms there, each standing for the digest it was registered with.
+    static bool CheckMacDigest(int nameNid);
     static bool CheckCipher(int cipherNid, FipsAlgorithmUse use);
     // A password-based encryption algorithm identifier: a PKCS#12 PBE or PKCS#5 v1.5 scheme (the
     // derivation digest, then the cipher) or PBES2 (the cipher, then PBKDF2 and its PRF digest).

@@ -60,28 +60,63 @@ private:
     bool verified = false;
 };
 
+bool IsPkcs12KeyDerivation(int schemeNid)
+{
+    switch (schemeNid)
+    {
+    case NID_pbe_WithSHA1And128BitRC4:
+    case NID_pbe_WithSHA1And40BitRC4:
+    case NID_pbe_WithSHA1And3_Key_TripleDES_CBC:
+    case NID_pbe_WithSHA1And2_Key_TripleDES_CBC:
+    case NID_pbe_WithSHA1And128BitRC2_CBC:
+    case NID_pbe_WithSHA1And40BitRC2_CBC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The password as each encrypted part gets it once the MAC has picked a form. The PKCS#12 key
+// derivation turns the text into a BMPString, as the MAC does, so it gets the picked form; PBKDF2
+// and the PKCS#5 v1.5 schemes take the password's bytes as they are, always the UTF-8 text.
+struct SelectedPassword
+{
+    const char* pkcs12Form = nullptr;
+    const char* bytes = nullptr;
+
+    const char* For(const X509_ALGOR* algorithm) const
+    {
+        return algorithm != nullptr && IsPkcs12KeyDerivation(OBJ_obj2nid(algorithm->algorithm)) ? pkcs12Form : bytes;
+    }
+};
+
+SelectedPassword LegacyForm(const Pkcs12Password& password)
+{
+    return SelectedPassword{password.Legacy(), password.Standard()};
+}
+
 // The password that verifies the MAC, in the order no password, empty password for an empty
 // one, else the standard form, then the legacy form.
-bool SelectPassword(PKCS12* container, const Pkcs12Password& password, const char*& selected)
+bool SelectPassword(PKCS12* container, const Pkcs12Password& password, SelectedPassword& selected)
 {
     MacVerifier verifier(container);
     if (password.IsEmpty())
     {
-        selected = nullptr;
+        selected = SelectedPassword{};
         if (verifier.Try(nullptr, 0))
         {
             return true;
         }
-        selected = "";
+        selected = SelectedPassword{"", ""};
         return verifier.Try("", 0);
     }
-    selected = password.Standard();
-    if (verifier.Try(selected, -1))
+    selected = SelectedPassword{password.Standard(), password.Standard()};
+    if (verifier.Try(password.Standard(), -1))
     {
         return true;
     }
-    selected = password.Legacy();
-    return selected != nullptr && verifier.Try(selected, -1);
+    selected = LegacyForm(password);
+    return password.Legacy() != nullptr && verifier.Try(password.Legacy(), -1);
 }
 
 bool CheckMac(PKCS12* container)
@@ -95,7 +130,7 @@ bool CheckMac(PKCS12* container)
     PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
     const ASN1_OBJECT* digest = nullptr;
     X509_ALGOR_get0(&digest, nullptr, nullptr, algorithm);
-    return FipsMode::CheckDigest(OBJ_obj2nid(digest), FipsAlgorithmUse::Mac);
+    return FipsMode::CheckMacDigest(OBJ_obj2nid(digest));
 }
 
 // Key types that OpenSSL 1.0.2 could decode.
@@ -173,10 +208,10 @@ bool TakeCertificate(const PKCS12_SAFEBAG* bag, STACK_OF(X509)* certificates)
     return true;
 }
 
-bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
                STACK_OF(X509)* certificates);
 
-bool ParseBag(const PKCS12_SAFEBAG* bag, const char* password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBag(const PKCS12_SAFEBAG* bag, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
               STACK_OF(X509)* certificates)
 {
     switch (PKCS12_SAFEBAG_get_nid(bag))
@@ -196,7 +231,7 @@ bool ParseBag(const PKCS12_SAFEBAG* bag, const char* password, detail::OpenSslEv
         {
             return false;
         }
-        const PrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password, -1), PKCS8_PRIV_KEY_INFO_free);
+        const PrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password.For(algorithm), -1), PKCS8_PRIV_KEY_INFO_free);
         return keyInfo != nullptr && TakeKey(keyInfo.get(), key);
     }
     case NID_certBag:
@@ -208,7 +243,7 @@ bool ParseBag(const PKCS12_SAFEBAG* bag, const char* password, detail::OpenSslEv
     }
 }
 
-bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
                STACK_OF(X509)* certificates)
 {
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
@@ -223,7 +258,7 @@ bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, detai
 
 // Each part of the authenticated safe in file order: an encrypted part's algorithm is checked
 // before it is decrypted; parts of other types are skipped.
-bool ParseAuthenticatedSafe(PKCS12* container, const char* password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
                             STACK_OF(X509)* certificates)
 {
     const Pkcs7StackPointer parts(PKCS12_unpack_authsafes(container), FreePkcs7Stack);
@@ -241,18 +276,20 @@ bool ParseAuthenticatedSafe(PKCS12* container, const char* password, detail::Ope
             bags.reset(PKCS12_unpack_p7data(part));
             break;
         case NID_pkcs7_encrypted:
+        {
             if (part->d.encrypted == nullptr || part->d.encrypted->enc_data == nullptr)
             {
                 ERR_raise(ERR_LIB_PKCS12, PKCS12_R_DECODE_ERROR);
                 return false;
             }
-            if (!FipsMode::CheckPasswordBasedEncryption(part->d.encrypted->enc_data->algorithm,
-                                                        FipsAlgorithmUse::CertificateBagEncryption))
+            const X509_ALGOR* algorithm = part->d.encrypted->enc_data->algorithm;
+            if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::CertificateBagEncryption))
             {
                 return false;
             }
-            bags.reset(PKCS12_unpack_p7encdata(part, password, -1));
+            bags.reset(PKCS12_unpack_p7encdata(part, password.For(algorithm), -1));
             break;
+        }
         default:
             continue;
         }
@@ -298,21 +335,27 @@ bool SortCertificates(detail::OpenSslX509StackPointer certificates, Pkcs12Conten
     return true;
 }
 
-bool ReadInFipsMode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+// The bags, once the MAC has verified with `password`.
+bool ReadContents(PKCS12* container, const SelectedPassword& password, Pkcs12Contents& contents)
 {
-    const char* selected = nullptr;
-    if (!CheckMac(container) || !SelectPassword(container, password, selected))
-    {
-        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
-        return false;
-    }
     detail::OpenSslX509StackPointer certificates(sk_X509_new_null());
-    if (certificates == nullptr || !ParseAuthenticatedSafe(container, selected, contents.key, certificates.get()))
+    if (certificates == nullptr || !ParseAuthenticatedSafe(container, password, contents.key, certificates.get()))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR);
         return false;
     }
     return SortCertificates(std::move(certificates), contents);
+}
+
+bool ReadInFipsMode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+{
+    SelectedPassword selected;
+    if (!CheckMac(container) || !SelectPassword(container, password, selected))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+        return false;
+    }
+    return ReadContents(container, selected, contents);
 }
 
 bool Parse(PKCS12* container, const char* password, Pkcs12Contents& contents)
@@ -344,8 +387,9 @@ bool ReadAsOpenSsl(PKCS12* container, const Pkcs12Password& password, Pkcs12Cont
     {
         return false;
     }
+    // The library's parser hands one form to every part; PBKDF2 must get the UTF-8 text.
     ERR_clear_error();
-    return Parse(container, password.Legacy(), contents);
+    return ReadContents(container, LegacyForm(password), contents);
 }
 
 } // namespace

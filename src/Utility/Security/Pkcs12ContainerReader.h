@@ -19,7 +19,9 @@ class Pkcs12Password;
 //      encryption of an encrypted part, of the first key bag (later key bags are skipped), the
 //      type of that key; certificates of other types than X.509 are skipped.
 // Either way a password outside ASCII whose standard form does not verify the MAC is tried
-// once more in the legacy form. The first failure stops the open with its errors queued.
+// once more in the legacy form. That form goes only where PKCS#12's own key derivation turns the
+// password into a BMPString (the MAC, the PKCS#12 PBE schemes); PBKDF2 and the PKCS#5 v1.5
+// schemes always get the UTF-8 bytes. The first failure stops the open with its errors queued.
 class Pkcs12ContainerReader
 {
 public:

@@ -150,8 +150,9 @@ TEST_F(FipsModeTest, DigestsInFipsMode)
     const AlgorithmCase cases[] = {
         {NID_sha1, Verdict::Approved},       {NID_sha224, Verdict::Approved},     {NID_sha256, Verdict::Approved},
         {NID_sha384, Verdict::Approved},     {NID_sha512, Verdict::Approved},     {NID_md5, Verdict::Refused},
-        {NID_md4, Verdict::Refused},         {NID_md2, Verdict::Refused},         {NID_ripemd160, Verdict::Refused},
-        {NID_md5_sha1, Verdict::Refused},    {NID_whirlpool, Verdict::Refused},   {NID_sha3_256, Verdict::Unsupported},
+        {NID_md4, Verdict::Refused},         {NID_md2, Verdict::Unsupported},     {NID_ripemd160, Verdict::Refused},
+        {NID_md5_sha1, Verdict::Unsupported}, {NID_whirlpool, Verdict::Refused},  {NID_mdc2, Verdict::Refused},
+        {NID_sha, Verdict::Refused},         {NID_sha3_256, Verdict::Unsupported},
         {NID_sha512_256, Verdict::Unsupported}, {NID_sm3, Verdict::Unsupported}, {NID_pbmac1, Verdict::Unsupported},
     };
     for (const AlgorithmCase& c : cases)
@@ -173,6 +174,59 @@ TEST_F(FipsModeTest, DigestsInFipsMode)
     }
 }
 
+// The identifier in the MAC data was looked up by name, among digests and the signature
+// algorithms each digest was registered with.
+TEST_F(FipsModeTest, MacDigestsByTheirIdentifierInFipsMode)
+{
+    struct Case
+    {
+        int name;
+        Verdict verdict;
+        // For refusals: what the name stood for.
+        int refused;
+    };
+    const Case cases[] = {
+        {NID_sha1, Verdict::Approved, 0},
+        {NID_sha256, Verdict::Approved, 0},
+        {NID_sha1WithRSAEncryption, Verdict::Approved, 0},
+        {NID_sha1WithRSA, Verdict::Approved, 0},
+        {NID_sha224WithRSAEncryption, Verdict::Approved, 0},
+        {NID_sha384WithRSAEncryption, Verdict::Approved, 0},
+        {NID_md5, Verdict::Refused, NID_md5},
+        {NID_md5WithRSAEncryption, Verdict::Refused, NID_md5},
+        {NID_shaWithRSAEncryption, Verdict::Refused, NID_sha},
+        {NID_ripemd160WithRSA, Verdict::Refused, NID_ripemd160},
+        {NID_dsaWithSHA1, Verdict::Refused, NID_dsaWithSHA1},
+        {NID_dsaWithSHA1_2, Verdict::Refused, NID_dsaWithSHA1},
+        {NID_dsaWithSHA, Verdict::Refused, NID_dsaWithSHA},
+        {NID_ecdsa_with_SHA1, Verdict::Refused, NID_ecdsa_with_SHA1},
+        {NID_md2, Verdict::Unsupported, 0},
+        {NID_md2WithRSAEncryption, Verdict::Unsupported, 0},
+        {NID_ecdsa_with_SHA256, Verdict::Unsupported, 0},
+        {NID_dsa_with_SHA256, Verdict::Unsupported, 0},
+        {NID_sha512_256WithRSAEncryption, Verdict::Unsupported, 0},
+        {NID_rsaEncryption, Verdict::Unsupported, 0},
+    };
+    unsigned long queued = 0;
+    EXPECT_EQ(Verdict::Approved, Judge([] { return FipsMode::CheckMacDigest(NID_dsaWithSHA1); }, queued))
+        << "outside FIPS mode";
+    EnableFipsMode();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(OBJ_nid2ln(c.name));
+        const Verdict verdict = Judge([&] { return FipsMode::CheckMacDigest(c.name); }, queued);
+        EXPECT_STREQ(VerdictName(c.verdict), VerdictName(verdict));
+        if (verdict == Verdict::Refused)
+        {
+            EXPECT_STREQ(OBJ_nid2sn(c.refused), OBJ_nid2sn(FipsMode::GetRefusedAlgorithm(queued)));
+            EXPECT_EQ(static_cast<int>(FipsAlgorithmUse::Mac), FipsMode::GetRefusedUse(queued));
+            const std::string text = ErrorCategoryOpenssl::Instance().message(static_cast<int>(queued));
+            EXPECT_NE(std::string::npos, text.find(std::string(OBJ_nid2sn(c.refused)) + " for MAC disabled for fips"))
+                << text;
+        }
+    }
+}
+
 TEST_F(FipsModeTest, CiphersInFipsMode)
 {
     EnableFipsMode();
@@ -183,6 +237,7 @@ TEST_F(FipsModeTest, CiphersInFipsMode)
         {NID_des_cbc, Verdict::Refused},          {NID_rc2_40_cbc, Verdict::Refused},
         {NID_rc2_cbc, Verdict::Refused},          {NID_rc4, Verdict::Refused},
         {NID_bf_cbc, Verdict::Refused},           {NID_camellia_256_cbc, Verdict::Refused},
+        {NID_rc5_cbc, Verdict::Unsupported},      {NID_rc5_ecb, Verdict::Unsupported},
         {NID_aria_128_cbc, Verdict::Unsupported}, {NID_sm4_cbc, Verdict::Unsupported},
         {NID_chacha20, Verdict::Unsupported},
     };
@@ -212,6 +267,21 @@ AlgorithmPointer Pbes2(int cipher, int prf)
 {
     return AlgorithmPointer(PKCS5_pbe2_set_iv(EVP_get_cipherbynid(cipher), 2048, nullptr, 0, nullptr, prf),
                             X509_ALGOR_free);
+}
+
+// PBES2 naming a cipher that this OpenSSL lacks (AES-128 parameters under its identifier).
+AlgorithmPointer Pbes2Labelled(int cipher, int prf)
+{
+    AlgorithmPointer algorithm = Pbes2(NID_aes_128_cbc, prf);
+    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
+        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)),
+        PBE2PARAM_free);
+    if (parameters == nullptr || X509_ALGOR_set0(parameters->encryption, OBJ_nid2obj(cipher), -1, nullptr) != 1 ||
+        ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter) == nullptr)
+    {
+        algorithm.reset();
+    }
+    return algorithm;
 }
 
 AlgorithmPointer Scrypt()
@@ -246,6 +316,9 @@ TEST_F(FipsModeTest, PasswordBasedEncryptionChecksInTheOrderOfUse)
     cases.push_back({"PKCS#12 40-bit RC4", Pbe(NID_pbe_WithSHA1And40BitRC4), Verdict::Refused, NID_rc4_40});
     cases.push_back({"PBES1 MD5 and DES: the digest first", Pbe(NID_pbeWithMD5AndDES_CBC), Verdict::Refused, NID_md5});
     cases.push_back({"PBES1 SHA-1 and DES", Pbe(NID_pbeWithSHA1AndDES_CBC), Verdict::Refused, NID_des_cbc});
+    cases.push_back({"PBES1 MD2 and DES: MD2 unknown", Pbe(NID_pbeWithMD2AndDES_CBC), Verdict::Unsupported, 0});
+    cases.push_back({"PBES1 MD2 and RC2: MD2 unknown", Pbe(NID_pbeWithMD2AndRC2_CBC), Verdict::Unsupported, 0});
+    cases.push_back({"PBES2 RC5 with SHA-256", Pbes2Labelled(NID_rc5_cbc, NID_hmacWithSHA256), Verdict::Unsupported, 0});
     cases.push_back({"PBES2 AES with SHA-256", Pbes2(NID_aes_256_cbc, NID_hmacWithSHA256), Verdict::Approved, 0});
     cases.push_back({"PBES2 triple DES with SHA-1", Pbes2(NID_des_ede3_cbc, NID_hmacWithSHA1), Verdict::Approved, 0});
     cases.push_back({"PBES2 AES with MD5", Pbes2(NID_aes_128_cbc, NID_hmacWithMD5), Verdict::Refused, NID_md5});

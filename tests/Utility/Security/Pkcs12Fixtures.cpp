@@ -10,8 +10,10 @@
 #include <openssl/rsa.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace Pkcs12Fixtures {
 
@@ -70,6 +72,36 @@ X509_ALGOR* MakeAlgorithm(const Protection& protection)
     return Require(PKCS5_pbe2_set_iv(cipher, iterations, nullptr, 0, nullptr, protection.prf), "PBES2");
 }
 
+// Writes the identifier that the protection asks for in place of the one used to encrypt.
+void Relabel(X509_ALGOR* algorithm, const Protection& protection)
+{
+    if (protection.writtenAs == NID_undef)
+    {
+        return;
+    }
+    if (protection.scheme != NID_pbes2)
+    {
+        Require(X509_ALGOR_set0(algorithm, OBJ_nid2obj(protection.writtenAs), -1, nullptr), "X509_ALGOR_set0");
+        return;
+    }
+    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
+        static_cast<PBE2PARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter),
+                                        "PBES2 parameters")),
+        PBE2PARAM_free);
+    Require(X509_ALGOR_set0(parameters->encryption, OBJ_nid2obj(protection.writtenAs), -1, nullptr),
+            "X509_ALGOR_set0");
+    Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter),
+            "ASN1_TYPE_pack_sequence");
+}
+
+bool UsesPkcs12KeyDerivation(const Protection& protection)
+{
+    const int schemes[] = {NID_pbe_WithSHA1And128BitRC4,         NID_pbe_WithSHA1And40BitRC4,
+                           NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And2_Key_TripleDES_CBC,
+                           NID_pbe_WithSHA1And128BitRC2_CBC,       NID_pbe_WithSHA1And40BitRC2_CBC};
+    return std::find(std::begin(schemes), std::end(schemes), protection.scheme) != std::end(schemes);
+}
+
 PKCS12_SAFEBAG* MakeKeyBag(EVP_PKEY* key, const Protection& protection, const char* password)
 {
     std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> keyInfo(
@@ -82,7 +114,7 @@ PKCS12_SAFEBAG* MakeKeyBag(EVP_PKEY* key, const Protection& protection, const ch
     }
     std::unique_ptr<X509_ALGOR, void (*)(X509_ALGOR*)> algorithm(MakeAlgorithm(protection), X509_ALGOR_free);
     X509_SIG* encrypted = Require(PKCS8_set0_pbe(password, -1, keyInfo.get(), algorithm.get()), "PKCS8_set0_pbe");
-    algorithm.release();
+    Relabel(algorithm.release(), protection);
     return Require(PKCS12_SAFEBAG_create0_pkcs8(encrypted), "shrouded key bag");
 }
 
@@ -122,6 +154,7 @@ PKCS7* MakePart(STACK_OF(PKCS12_SAFEBAG)* bags, const Protection& protection, co
     content->enc_data = Require(
         PKCS12_item_i2d_encrypt(content->algorithm, ASN1_ITEM_rptr(PKCS12_SAFEBAGS), password, -1, bags, 1),
         "PKCS12_item_i2d_encrypt");
+    Relabel(content->algorithm, protection);
     return part.release();
 }
 
@@ -219,6 +252,12 @@ Protection NotEncrypted()
     return Protection{-1, NID_undef, NID_undef};
 }
 
+Protection WrittenAs(Protection protection, int writtenAs)
+{
+    protection.writtenAs = writtenAs;
+    return protection;
+}
+
 const Identity& Identity::Shared()
 {
     static const Identity identity;
@@ -238,6 +277,13 @@ Identity::Identity()
 Bytes BuildContainer(const ContainerSpec& layout)
 {
     const Identity& identity = Identity::Shared();
+    const std::string legacyPassword =
+        layout.legacyPasswordForm && layout.password != nullptr ? LegacyPasswordForm(layout.password) : "";
+    const auto passwordFor = [&](const Protection& protection) {
+        return layout.legacyPasswordForm && UsesPkcs12KeyDerivation(protection) ? legacyPassword.c_str()
+                                                                                 : layout.password;
+    };
+    const char* macPassword = layout.legacyPasswordForm ? legacyPassword.c_str() : layout.password;
 
     BagStack certificateBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
     if (layout.withCertificate)
@@ -251,11 +297,11 @@ Bytes BuildContainer(const ContainerSpec& layout)
     BagStack keyBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
     if (layout.withKey)
     {
-        Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), layout.key, layout.password));
+        Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), layout.key, passwordFor(layout.key)));
     }
     if (layout.withSecondKey)
     {
-        Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), layout.secondKey, layout.password));
+        Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), layout.secondKey, passwordFor(layout.secondKey)));
     }
 
     std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(Require(sk_PKCS7_new_null(), "parts"),
@@ -270,7 +316,7 @@ Bytes BuildContainer(const ContainerSpec& layout)
     const auto pushCertificates = [&] {
         if (sk_PKCS12_SAFEBAG_num(certificateBags.get()) > 0)
         {
-            pushPart(MakePart(certificateBags.get(), layout.certificates, layout.password));
+            pushPart(MakePart(certificateBags.get(), layout.certificates, passwordFor(layout.certificates)));
         }
     };
     const auto pushKeys = [&] {
@@ -295,9 +341,17 @@ Bytes BuildContainer(const ContainerSpec& layout)
     if (layout.macDigest != NID_undef)
     {
         const int digest = layout.macDigest == NID_pbmac1 ? NID_sha256 : layout.macDigest;
-        Require(PKCS12_set_mac(container.get(), layout.password, -1, nullptr, 0, iterations,
+        Require(PKCS12_set_mac(container.get(), macPassword, -1, nullptr, 0, iterations,
                                Require(EVP_get_digestbynid(digest), "digest")),
                 "PKCS12_set_mac");
+        if (layout.macWrittenAs != NID_undef)
+        {
+            const X509_ALGOR* algorithm = nullptr;
+            PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container.get());
+            // The library hands out the MAC data read-only; this rewrites it in place on purpose.
+            Require(X509_ALGOR_set0(const_cast<X509_ALGOR*>(algorithm), OBJ_nid2obj(layout.macWrittenAs), -1, nullptr),
+                    "X509_ALGOR_set0");
+        }
     }
     unsigned char* der = nullptr;
     const int length = i2d_PKCS12(container.get(), &der);

@@ -27,11 +27,15 @@ struct Protection
     int cipher;
     // The PBKDF2 PRF; NID_id_scrypt for scrypt in place of PBKDF2.
     int prf;
+    // NID_undef, or the identifier written in place of the scheme (for PBES2: of the cipher) once
+    // the bytes are encrypted: for algorithms that this OpenSSL does not have.
+    int writtenAs = NID_undef;
 };
 
 Protection Pbe(int scheme);
 Protection Pbes2(int cipher, int prf = NID_hmacWithSHA256);
 Protection NotEncrypted();
+Protection WrittenAs(Protection protection, int writtenAs);
 
 // The contents and protection of one container.
 struct ContainerSpec
@@ -40,6 +44,8 @@ struct ContainerSpec
     Protection certificates = NotEncrypted();
     // NID_undef: no MAC. NID_pbmac1: a SHA-256 MAC whose algorithm is then marked as PBMAC1.
     int macDigest = NID_sha256;
+    // NID_undef, or the identifier written as the MAC's digest algorithm in place of macDigest's.
+    int macWrittenAs = NID_undef;
     bool withKey = true;
     bool withCertificate = true;
     // The issuer's certificate as a second certificate.
@@ -51,6 +57,9 @@ struct ContainerSpec
     bool keyPartFirst = false;
     // The password exactly as OpenSSL receives it (UTF-8); NULL for none.
     const char* password = "";
+    // The password as OpenSSL 1.0.2 used it: the MAC and the PKCS#12 PBE schemes get the legacy
+    // form (see LegacyPasswordForm), PBKDF2 and the PKCS#5 v1.5 schemes the bytes as they are.
+    bool legacyPasswordForm = false;
 };
 
 // Keys and certificates made once per process: an issuer, a leaf signed by it and an unrelated

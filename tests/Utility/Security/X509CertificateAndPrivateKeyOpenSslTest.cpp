@@ -145,6 +145,20 @@ std::function<Bytes(const boost::filesystem::path&)> CommandLine(std::vector<std
 const Protection tripleDes = Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
 const Protection aes256 = Pbes2(NID_aes_256_cbc);
 
+// AES bags and a MAC computed with `digest` whose algorithm is written as `writtenAs`.
+std::function<Bytes(const boost::filesystem::path&)> MacWrittenAs(int digest, int writtenAs)
+{
+    return Api(Recipe(aes256, aes256, digest), [writtenAs](ContainerSpec& layout) { layout.macWrittenAs = writtenAs; });
+}
+
+// A non-ASCII password as OpenSSL 1.0.2 wrote it.
+std::function<Bytes(const boost::filesystem::path&)> LegacyPassword(Protection key, Protection certificateBags,
+                                                                     int macDigest)
+{
+    return Api(Recipe(key, certificateBags, macDigest, nonAsciiPassword),
+               [](ContainerSpec& layout) { layout.legacyPasswordForm = true; });
+}
+
 std::vector<ContainerCase> Cases()
 {
     const ContainerSpec plain = Recipe(tripleDes, tripleDes, NID_sha1);
@@ -246,6 +260,48 @@ std::vector<ContainerCase> Cases()
         {"openssl with a chain", CommandLine({"-certfile", "ISSUER"}), asciiPasswordWide, Opens(), Opens(), 1, true},
         {"openssl, non-ASCII password", CommandLine({}, nonAsciiPassword), nonAsciiPasswordWide, Opens(), Opens(), 0,
          true},
+        // The byte-wise form goes to the MAC and the PKCS#12 key derivation only; PBKDF2 gets the
+        // UTF-8 bytes.
+        {"non-ASCII password from OpenSSL 1.0.2, AES bags", LegacyPassword(aes256, aes256, NID_sha256),
+         nonAsciiPasswordWide, Opens(), Opens(), 0, true},
+        {"non-ASCII password from OpenSSL 1.0.2, 3DES certificates, AES key", LegacyPassword(aes256, tripleDes, NID_sha1),
+         nonAsciiPasswordWide, Opens(), Opens(), 0, true},
+        {"non-ASCII password from OpenSSL 1.0.2, 3DES key, AES certificates", LegacyPassword(tripleDes, aes256, NID_sha1),
+         nonAsciiPasswordWide, Opens(), Opens(), 0, true},
+        // Algorithms that OpenSSL 1.0.2 was built without by default (MD2, RC5) are unknown, not
+        // refused. Neither is in this OpenSSL, so the bytes are encrypted with a neighbour.
+        {"PBES1 with MD2 and DES",
+         Api(Recipe(WrittenAs(Pbe(NID_pbeWithMD5AndDES_CBC), NID_pbeWithMD2AndDES_CBC), aes256, NID_sha256)),
+         asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"PBES1 with MD2 and RC2",
+         Api(Recipe(WrittenAs(Pbe(NID_pbeWithMD5AndRC2_CBC), NID_pbeWithMD2AndRC2_CBC), aes256, NID_sha256)),
+         asciiPasswordWide, Fails(), Fails(), 0, true},
+        {"RC5 in PBES2 certificate bags",
+         Api(Recipe(aes256, WrittenAs(Pbes2(NID_aes_128_cbc), NID_rc5_cbc), NID_sha256)), asciiPasswordWide, Fails(),
+         Fails(), 0, true},
+        {"MD2 MAC", MacWrittenAs(NID_md5, NID_md2), asciiPasswordWide, Fails(), Fails(), 0, true},
+        // A MAC's digest named by a signature algorithm stands for the digest it was registered
+        // with; the DSA and ECDSA forms stood for digest objects that FIPS mode refused.
+        {"MAC named sha1WithRSAEncryption", MacWrittenAs(NID_sha1, NID_sha1WithRSAEncryption), asciiPasswordWide,
+         Opens(), Opens(), 0, true},
+        {"MAC named sha1WithRSA", MacWrittenAs(NID_sha1, NID_sha1WithRSA), asciiPasswordWide, Opens(), Opens(), 0,
+         true},
+        {"MAC named sha256WithRSAEncryption", MacWrittenAs(NID_sha256, NID_sha256WithRSAEncryption),
+         asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"MAC named sha512WithRSAEncryption", MacWrittenAs(NID_sha512, NID_sha512WithRSAEncryption),
+         asciiPasswordWide, Opens(), Opens(), 0, true},
+        {"MAC named md5WithRSAEncryption", MacWrittenAs(NID_md5, NID_md5WithRSAEncryption), asciiPasswordWide,
+         Opens(), Refused(NID_md5, mac), 0, true},
+        {"MAC named md2WithRSAEncryption", MacWrittenAs(NID_md5, NID_md2WithRSAEncryption), asciiPasswordWide,
+         Fails(), Fails(), 0, true},
+        {"MAC named dsaWithSHA1", MacWrittenAs(NID_sha1, NID_dsaWithSHA1), asciiPasswordWide, Fails(),
+         Refused(NID_dsaWithSHA1, mac), 0, true},
+        {"MAC named dsaWithSHA1-old", MacWrittenAs(NID_sha1, NID_dsaWithSHA1_2), asciiPasswordWide, Fails(),
+         Refused(NID_dsaWithSHA1, mac), 0, true},
+        {"MAC named ecdsa-with-SHA1", MacWrittenAs(NID_sha1, NID_ecdsa_with_SHA1), asciiPasswordWide, Fails(),
+         Refused(NID_ecdsa_with_SHA1, mac), 0, true},
+        {"MAC named ecdsa-with-SHA256", MacWrittenAs(NID_sha256, NID_ecdsa_with_SHA256), asciiPasswordWide, Fails(),
+         Fails(), 0, true},
     };
 }
 
