@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libboost-system-dev libboost-filesystem-dev libboost-thread-dev libboost-date-time-dev
   libssl-dev openssl
-  zlib1g-dev libminizip-dev
+  zlib1g-dev libminizip-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   unzip zip python3 binutils
   clang libclang-rt-14-dev python3-cryptography locales

@@ -3,6 +3,8 @@
 #include "Quorvel/CommandLineScrubber.h"
 #include "Quorvel/ContainerAlgorithmReport.h"
 #include "Quorvel/FailureReason.h"
+#include "Quorvel/JsonVerdict.h"
+#include "Quorvel/QuorvelHelp.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -92,8 +94,8 @@ void WriteReason(const FailureReason& reason)
     }
 }
 
-const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"help",
-                                      L"-help"};
+const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"json",
+                                      L"help", L"-help"};
 
 // An argument of two or more characters after "-" is an option. After "/" it is one only when it
 // names an option: anything else is an absolute path.
@@ -176,6 +178,10 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             {
                 explain_ = true;
             }
+            else if (name == L"json")
+            {
+                json_ = true;
+            }
             else if (name == L"-help" || name == L"help")
             {
                 help_ = true;
@@ -243,7 +249,7 @@ int QuorvelApplication::Run()
 {
     if (help_)
     {
-        std::cout << "Usage: " << "Quorvel" << " /validate-existing /validate [path] [pass]\n";
+        std::cout << QuorvelHelp::Text();
         return 0;
     }
 
@@ -294,9 +300,9 @@ int QuorvelApplication::ValidateExisting()
     const auto file = [&loader] { return loader.file.empty() ? std::string(StoredSettingsName) : loader.file; };
     try
     {
-        std::cout << "Retrieving current certificate settings\n";
+        Progress("Retrieving current certificate settings\n");
         Vorn::VornTlsCertificateRegistryValues values;
-        std::cout << "Trying to load existing certificate...\n";
+        Progress("Trying to load existing certificate...\n");
         if (!Vorn::TlsCertificateManager::GetTlsCertificate(&values, &loader))
         {
             // Compliant as designed (the product then uses no certificate), but worth a word.
@@ -323,13 +329,8 @@ int QuorvelApplication::ValidateExisting()
         reason = RecordUnknownFailure(file());
         result = 2;
     }
-    std::cout << ResultLines[result];
-    WriteReason(reason);
-    if (explain_ && !loader.bytes.empty())
-    {
-        // The stored password stays inside the settings reader: parts encrypted with it stay closed.
-        Explain(loader.bytes, nullptr);
-    }
+    // The stored password stays inside the settings reader: parts encrypted with it stay closed.
+    Answer(loader.file, result, reason, loader.bytes, nullptr);
     return result;
 }
 
@@ -343,10 +344,10 @@ int QuorvelApplication::Validate()
     {
         const std::string narrowPath = Utility::WideToNarrow(certificatePath_);
         file = narrowPath;
-        std::cout << "Validating certificate " << narrowPath << "...\n";
+        Progress("Validating certificate " + narrowPath + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
         const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(narrowPath);
-        std::cout << "Trying to decode certificate...\n";
+        Progress("Trying to decode certificate...\n");
         if (explain_)
         {
             container.assign(buffer->Data(), buffer->Data() + buffer->Size());
@@ -369,21 +370,39 @@ int QuorvelApplication::Validate()
         reason = RecordUnknownFailure(file);
         result = 2;
     }
-    std::cout << ResultLines[result];
-    WriteReason(reason);
-    if (explain_ && !container.empty())
-    {
-        Explain(container, &certificatePassword_);
-    }
+    Answer(file, result, reason, container, &certificatePassword_);
     return result;
 }
 
-void QuorvelApplication::Explain(const std::vector<std::uint8_t>& container, const std::wstring* password) const
+void QuorvelApplication::Progress(const std::string& line) const
 {
-    const std::string utf8Password = password != nullptr ? Utility::WideToUtf8(*password) : std::string();
-    const auto entries =
-        ContainerAlgorithmReport::Make(container.data(), container.size(), password != nullptr ? &utf8Password : nullptr);
-    std::cout << ContainerAlgorithmReport::Format(entries);
+    if (!json_)
+    {
+        std::cout << line;
+    }
+}
+
+void QuorvelApplication::Answer(const std::string& file, int result, const FailureReason& reason,
+                                const std::vector<std::uint8_t>& container, const std::wstring* password) const
+{
+    std::vector<ContainerAlgorithmReport::Entry> entries;
+    if (explain_ && !container.empty())
+    {
+        const std::string utf8Password = password != nullptr ? Utility::WideToUtf8(*password) : std::string();
+        entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
+                                                 password != nullptr ? &utf8Password : nullptr);
+    }
+    const std::string resultLine = ResultLines[result];
+    if (json_)
+    {
+        std::cout << JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1), reason,
+                                       explain_ ? &entries : nullptr);
+    }
+    else
+    {
+        std::cout << resultLine << ContainerAlgorithmReport::Format(entries);
+    }
+    WriteReason(reason);
 }
 
 int QuorvelApplication::ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error)

@@ -9,6 +9,7 @@
 namespace Torvex {
 
 namespace Utility { struct OpenSslCryptographicException; }
+class FailureReason;
 
 // The tool: switches FIPS mode on, then opens the PKCS#12 file named on the command line
 // (/validate path pass) or the certificate the product stored on the machine
@@ -32,7 +33,12 @@ private:
     void UsageError(const std::string& reason) const;
     int ValidateExisting();
     int Validate();
-    void Explain(const std::vector<std::uint8_t>& container, const std::wstring* password) const;
+    // A progress line on standard output; none with -json.
+    void Progress(const std::string& line) const;
+    // The result line, or the JSON object, with the algorithm list for -explain (parts encrypted
+    // with the password are opened only when `password` is given), and the reason line.
+    void Answer(const std::string& file, int result, const FailureReason& reason,
+                const std::vector<std::uint8_t>& container, const std::wstring* password) const;
 
     std::wstring certificatePath_;
     std::wstring certificatePassword_;
@@ -40,6 +46,7 @@ private:
     bool validate_ = false;
     bool passwordFromStandardInput_ = false;
     bool explain_ = false;
+    bool json_ = false;
     bool help_ = false;
 };
 

@@ -76,15 +76,47 @@ void VornStoreCommand::PrintUsage(std::ostream& stream)
               "TORVEX_MACHINE_KEY (default /etc/torvex/machine.key), TORVEX_CONFIG (settings file).\n";
 }
 
+void VornStoreCommand::PrintHelp(std::ostream& stream)
+{
+    PrintUsage(stream);
+    stream << "\n"
+              "Options:\n"
+              "  --help, -help, -h  print this help, then exit 0\n"
+              "\n"
+              "The certificate must open with the password in FIPS mode's sense of a PKCS#12 file (see\n"
+              "\"quorvel --help\"); otherwise nothing is stored. Other keys and values in the store are kept.\n"
+              "\n"
+              "Exit codes:\n"
+              "  0  the settings were stored\n"
+              "  1  nothing was stored: no password, the file does not open with it, or the store or the\n"
+              "     machine key cannot be written (the reason is on standard error)\n"
+              "  2  the command line cannot be used\n"
+              "\n"
+              "Files:\n"
+              "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
+              "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
+              "  $TORVEX_CONFIG (default /etc/torvex/torvex.conf)  Torvex.Vorn.TlsCertificatePasswordEntropy\n"
+              "\n"
+              "Example:\n"
+              "  printf '%s\\n' \"$PFX_PASSWORD\" | sudo quorvel-store /etc/ssl/private/site.pfx\n"
+              "  sudo quorvel /validate-existing\n";
+}
+
 int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
 {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help" || arguments[0] == "-h"))
     {
-        PrintUsage(output);
+        PrintHelp(output);
         return ExitSuccess;
     }
     if (arguments.size() != 1 || arguments[0].empty() || (arguments[0][0] == '-' && arguments[0] != "-"))
     {
+        error << "quorvel-store: "
+              << (arguments.empty() ? "no certificate file given"
+                  : arguments.size() > 1 ? "give exactly one certificate file"
+                  : arguments[0].empty() ? "the certificate file name is empty"
+                                         : "unknown option (see --help)")
+              << "\n";
         PrintUsage(error);
         return ExitUsage;
     }

@@ -21,6 +21,8 @@ public:
     static int Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error);
 
     static void PrintUsage(std::ostream& stream);
+    // The usage, options, exit codes, files and an example.
+    static void PrintHelp(std::ostream& stream);
 };
 
 }} // namespace Torvex::Vorn

@@ -48,6 +48,84 @@ std::string ReadAll(const fs::path& file)
     return text.str();
 }
 
+// The fields of the one JSON object in `json`, parsed by python3's json module: strings as they
+// are (the script escapes a backslash and a line feed; this undoes it), null as "null", numbers and
+// booleans in JSON. An entry of "algorithms" becomes one "algorithm" line in the text form of
+// -explain. Fails when the text is anything but one object.
+std::multimap<std::string, std::string> ParseJson(const std::string& json)
+{
+    const std::string script = R"(
+import json, sys
+answer = json.loads(sys.stdin.read())
+assert isinstance(answer, dict), "not an object"
+texts = {"allowed": "allowed in FIPS mode", "refused": "refused in FIPS mode",
+         "unsupported": "not supported in FIPS mode"}
+for key, value in answer.items():
+    if key == "algorithms":
+        for entry in value:
+            assert entry["allowedInFipsMode"] == (entry["verdict"] == "allowed")
+            print("algorithm=%s: %s: %s" % (entry["use"], entry["algorithm"], texts[entry["verdict"]]))
+    elif isinstance(value, str):
+        print("%s=%s" % (key, value.replace("\\", "\\\\").replace("\n", "\\n")))
+    else:
+        print("%s=%s" % (key, json.dumps(value)))
+)";
+    const ChildResult parsed = RunChild("python3", {"-c", script}, ChildOptions{{}, json});
+    EXPECT_EQ(0, parsed.exitCode) << json << parsed.errors;
+    std::multimap<std::string, std::string> fields;
+    std::istringstream lines(parsed.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::string::size_type equals = line.find('=');
+        std::string value;
+        for (std::string::size_type at = equals + 1; at < line.size(); ++at)
+        {
+            const bool escaped = line[at] == '\\' && at + 1 < line.size();
+            value += escaped ? (line[at + 1] == 'n' ? '\n' : line[at + 1]) : line[at];
+            at += escaped ? 1 : 0;
+        }
+        fields.emplace(line.substr(0, equals), value);
+    }
+    return fields;
+}
+
+std::string Field(const std::multimap<std::string, std::string>& fields, const std::string& key)
+{
+    const auto found = fields.find(key);
+    return found != fields.end() ? found->second : "(missing)";
+}
+
+// Checks that a -json run says what the text run said: same exit code, result text, reason,
+// file and (with -explain) the same algorithm lines in the same order.
+void ExpectSameVerdict(const ChildResult& text, const ChildResult& json, const std::string& file)
+{
+    EXPECT_EQ(text.exitCode, json.exitCode);
+    EXPECT_EQ(text.errors, json.errors);
+    const std::multimap<std::string, std::string> fields = ParseJson(json.output);
+    EXPECT_EQ(std::to_string(text.exitCode), Field(fields, "result")) << json.output;
+    const std::string resultLine = text.exitCode == 0   ? "Certificate validated successfully and is compliant"
+                                   : text.exitCode == 1 ? "Certificate is not FIPS 140-2 compliant"
+                                                        : "Could not validate certificate, possibly invalid format or "
+                                                          "wrong passphrase";
+    EXPECT_EQ(resultLine, Field(fields, "resultText"));
+    // The text run's algorithm lines follow its result line.
+    const std::string::size_type listed = text.output.find(resultLine + "\n");
+    ASSERT_NE(std::string::npos, listed) << text.output;
+    std::string algorithms;
+    const auto range = fields.equal_range("algorithm");
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        algorithms += entry->second + "\n";
+    }
+    EXPECT_EQ(text.output.substr(listed + resultLine.size() + 1), algorithms);
+    EXPECT_EQ(file.empty() ? "null" : file, Field(fields, "file"));
+    // "quorvel: <concerns>: <reason>\n" on standard error, also in the object.
+    const std::string reason = Field(fields, "reason");
+    const std::string concerns = Field(fields, "reasonConcerns");
+    EXPECT_EQ(reason == "null" ? "" : "quorvel: " + (concerns == "null" ? "" : concerns + ": ") + reason + "\n",
+              text.errors);
+}
+
 class QuorvelEndToEndTest : public ::testing::Test
 {
 protected:
@@ -223,6 +301,10 @@ TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
             EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
             EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
         }
+        // -json gives the same verdict as one object, with -explain the same algorithms.
+        ExpectSameVerdict(result, Run({"/validate", "-json", Fixture(c.file), c.password}), Fixture(c.file));
+        ExpectSameVerdict(Run({"/validate", "-explain", Fixture(c.file), c.password}),
+                          Run({"/validate", "-explain", "/json", Fixture(c.file), c.password}), Fixture(c.file));
     }
 }
 
@@ -234,6 +316,13 @@ TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)
     EXPECT_EQ(2, result.exitCode);
     EXPECT_EQ("quorvel: " + (home / "two?lines?.pfx").string() + ": cannot read: No such file or directory\n",
               result.errors);
+    // In JSON the name keeps its characters; bytes that are not UTF-8 become U+FFFD.
+    const std::multimap<std::string, std::string> fields = ParseJson(Run({"/validate", "-json", name, Password}).output);
+    EXPECT_EQ(name, Field(fields, "file"));
+    const std::string notUtf8 = (home / "latin1-\xE9.pfx").string();
+    const std::multimap<std::string, std::string> replaced =
+        ParseJson(Run({"/validate", "-json", notUtf8, Password}).output);
+    EXPECT_EQ((home / "latin1-\xEF\xBF\xBD.pfx").string(), Field(replaced, "file"));
 }
 
 TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
@@ -278,9 +367,21 @@ TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
 
 TEST_F(QuorvelEndToEndTest, HelpAndVersionGoToStandardOutput)
 {
-    const ChildResult help = Run({"--help"});
-    EXPECT_EQ(0, help.exitCode);
-    EXPECT_EQ(Usage, help.output);
+    for (const std::string option : {"--help", "-help", "/help"})
+    {
+        SCOPED_TRACE(option);
+        const ChildResult help = Run({option});
+        EXPECT_EQ(0, help.exitCode);
+        EXPECT_EQ("", help.errors);
+        for (const char* named :
+             {"/validate ", "/validate-existing", "-password-stdin", "-explain", "-json", "--version", "--help",
+              "Exit codes:", "  0  Certificate validated successfully", "  1  Certificate is not FIPS 140-2 compliant",
+              "  2  Could not validate certificate", "Torvex/Log/quorvel/", "XDG_DATA_HOME", "TORVEX_REGISTRY_DIR",
+              "TORVEX_MACHINE_KEY", "TORVEX_CONFIG", "-keypbe AES-256-CBC -certpbe AES-256-CBC"})
+        {
+            EXPECT_NE(std::string::npos, help.output.find(named)) << named << "\n" << help.output;
+        }
+    }
 
     for (const std::string option : {"--version", "/VERSION", "-version"})
     {
@@ -406,6 +507,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     EXPECT_EQ(0, result.exitCode) << result.errors;
     EXPECT_EQ(progress + Compliant, result.output);
     EXPECT_EQ(settings + "no stored settings (nothing to check)\n", result.errors);
+    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
 
     struct StoredCase
     {
@@ -426,6 +528,8 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
                                   : "quorvel: " + copy.string() +
                                         ": FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain\n",
                   result.errors);
+        ExpectSameVerdict(Run({"/validate-existing", "-explain"}), Run({"/validate-existing", "-explain", "-json"}),
+                          copy.string());
         // Both options: only the stored certificate is examined.
         EXPECT_EQ(c.exitCode, Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"}).exitCode);
     }
@@ -457,6 +561,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     EXPECT_EQ(settings + "stored password cannot be unprotected: the protected data does not match this machine's key "
                          "and the entropy given (another machine key, other entropy or damaged data)\n",
               result.errors);
+    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
 }
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
@@ -471,6 +576,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
     EXPECT_NE(std::string::npos, result.output.find(NotCompliant));
     EXPECT_EQ("quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: password not in protected form (NUVToolVer is not \"2\")\n",
               result.errors);
+    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
     const std::string log = Log();
     // The masking takes the word after "password" for a value.
     EXPECT_NE(std::string::npos, log.find("Plain text TLS certificate password XXX")) << log;

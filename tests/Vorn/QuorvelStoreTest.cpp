@@ -179,9 +179,10 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         {"password not ASCII", {utf8.string()}, "s\xc3\xa9\n", "", 1, "must be ASCII text without zero bytes"},
         {"unsafe machine key", {pfx.Secret().string()}, "secret\n", unsafeKey.string(), 1,
          "is readable or writable by group or others (mode 0644)"},
-        {"no arguments", {}, "", "", 2, "Usage: quorvel-store CERTIFICATE_FILE"},
-        {"password on the command line", {pfx.Secret().string(), "secret"}, "", "", 2, "Usage:"},
-        {"unknown option", {"--password=secret"}, "", "", 2, "Usage:"},
+        {"no arguments", {}, "", "", 2, "quorvel-store: no certificate file given\nUsage: quorvel-store CERTIFICATE_FILE"},
+        {"password on the command line", {pfx.Secret().string(), "secret"}, "", "", 2,
+         "quorvel-store: give exactly one certificate file\nUsage:"},
+        {"unknown option", {"--password=secret"}, "", "", 2, "quorvel-store: unknown option (see --help)\nUsage:"},
     };
     for (const auto& refusal : cases)
     {
@@ -194,13 +195,31 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         keyFile_ = folder_.Path() / "etc" / "machine.key";
         EXPECT_EQ(refusal.exitCode, result.exitCode);
         EXPECT_NE(std::string::npos, result.errors.find(refusal.message)) << result.errors;
+        // The reason comes first, and never holds a password.
+        EXPECT_EQ(0u, result.errors.find("quorvel-store: ")) << result.errors;
+        std::string errors = result.errors;
+        for (std::string::size_type at; (at = errors.find("secret.pfx")) != std::string::npos;)
+        {
+            errors.erase(at, 10);
+        }
+        EXPECT_EQ(std::string::npos, errors.find("secret")) << result.errors;
         EXPECT_EQ(OtherSettings, ReadFile(HiveFile()));
     }
 }
 
 TEST_F(QuorvelStoreTest, HelpGoesToStandardOutput)
 {
-    const ChildResult result = Store({"--help"}, "");
-    EXPECT_EQ(0, result.exitCode);
-    EXPECT_EQ(0u, result.output.find("Usage: quorvel-store CERTIFICATE_FILE"));
+    for (const std::string option : {"--help", "-help", "-h"})
+    {
+        SCOPED_TRACE(option);
+        const ChildResult result = Store({option}, "");
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ("", result.errors);
+        EXPECT_EQ(0u, result.output.find("Usage: quorvel-store CERTIFICATE_FILE"));
+        for (const char* named : {"--help", "Exit codes:", "  0 ", "  1 ", "  2 ", "TORVEX_REGISTRY_DIR",
+                                  "TORVEX_MACHINE_KEY", "TORVEX_CONFIG", "HKEY_LOCAL_MACHINE.reg", "Example:"})
+        {
+            EXPECT_NE(std::string::npos, result.output.find(named)) << named;
+        }
+    }
 }

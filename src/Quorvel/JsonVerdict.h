@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Quorvel/ContainerAlgorithmReport.h"
+#include "Quorvel/FailureReason.h"
+
+#include <string>
+#include <vector>
+
+namespace Torvex {
+
+// The answer of "quorvel -json": one JSON object on one line,
+//   {"file": ..., "result": 0, "resultText": "...", "reason": ..., "reasonConcerns": ...,
+//    "algorithms": [{"use": ..., "algorithm": ..., "verdict": ..., "allowedInFipsMode": ...}]}
+// "file" is the certificate file (null when none was named or stored), "reason" and
+// "reasonConcerns" the text and file of the failure reason (null when there is none),
+// "algorithms" is present only with -explain. Bytes that are not UTF-8 (in a file name) become
+// U+FFFD, so the output is always valid JSON.
+class JsonVerdict
+{
+public:
+    static std::string Make(const std::string& file, int result, const std::string& resultText,
+                            const FailureReason& reason, const std::vector<ContainerAlgorithmReport::Entry>* algorithms);
+};
+
+} // namespace Torvex
