@@ -1,5 +1,6 @@
 #include "Quorvel/ContainerAlgorithmReport.h"
 
+#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
 
@@ -125,6 +126,11 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     if (size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
     {
         return entries;
+    }
+    if (password != nullptr)
+    {
+        // Parts are opened to list the key bags inside, whatever protects them.
+        Utility::OpenSslManager::Instance().LoadLegacyProvider();
     }
     ERR_set_mark();
     const unsigned char* cursor = der;

@@ -1,5 +1,7 @@
 #include "Utility/OpenSslManager.h"
 
+#include "Threading/ScopedLock.h"
+
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/provider.h>
@@ -13,23 +15,41 @@ const OpenSslManager& openSslManager = OpenSslManager::Instance();
 
 } // namespace
 
-OpenSslManager::OpenSslManager() : defaultProvider(nullptr), legacyProvider(nullptr)
+OpenSslManager::OpenSslManager() : defaultProvider(nullptr), legacyProvider(nullptr), legacyProviderTried(false)
 {
     // No configuration file: the process behaves the same whatever the machine's openssl.cnf says.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
-                        nullptr);
-    // Loading a provider explicitly switches off the implicit default provider, so load both.
+    // The cipher and digest name tables fill themselves on the first lookup by name; a validation
+    // makes none.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    // Loading a provider explicitly switches off the implicit default provider, which the legacy
+    // one would do later; load the default one now.
     defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
-    legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
     // A missing provider only narrows what opens; leave no error behind for an unrelated caller.
     ERR_clear_error();
 }
 
+bool OpenSslManager::LoadLegacyProvider()
+{
+    if (legacyProvider.load() != nullptr)
+    {
+        return true;
+    }
+    Threading::ScopedLock lock(legacyProviderMutex);
+    if (!legacyProviderTried)
+    {
+        legacyProviderTried = true;
+        ERR_set_mark();
+        legacyProvider.store(OSSL_PROVIDER_load(nullptr, "legacy"));
+        ERR_pop_to_mark();
+    }
+    return legacyProvider.load() != nullptr;
+}
+
 OpenSslManager::~OpenSslManager()
 {
-    if (legacyProvider != nullptr)
+    if (OSSL_PROVIDER* legacy = legacyProvider.load())
     {
-        OSSL_PROVIDER_unload(legacyProvider);
+        OSSL_PROVIDER_unload(legacy);
     }
     if (defaultProvider != nullptr)
     {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "Threading/Mutex.h"
 #include "Utility/Singleton.h"
 
 #include <openssl/types.h>
 
+#include <atomic>
+
 namespace Torvex { namespace Utility {
 
 // Sets OpenSSL up for the process: the library is initialised without reading a configuration
-// file, and the default and legacy providers are loaded, so that RC2, RC4 and DES protected
-// containers open outside FIPS mode. OpenSSL 3 locks internally, so there are no lock callbacks.
+// file and the default provider is loaded. The legacy provider (RC2, RC4, DES, ...) is loaded on
+// first need only: FIPS mode refuses all of its algorithms, so a validation never pays for it.
+// OpenSSL 3 locks internally, so there are no lock callbacks.
 // Created before main by namespace-scope initialisers; the providers are released at exit.
 // No OpenSSL call may follow its destruction.
 class OpenSslManager : public Singleton<OpenSslManager, CreationPolicyNew<OpenSslManager>,
@@ -18,12 +22,17 @@ public:
     OpenSslManager();
     ~OpenSslManager() override;
 
-    // False when the legacy provider could not be loaded (then only the default algorithms exist).
-    bool IsLegacyProviderLoaded() const { return legacyProvider != nullptr; }
+    // Loads the legacy provider on the first call, so that RC2, RC4 and DES protected containers
+    // open outside FIPS mode. False when it cannot be loaded (then only the default algorithms
+    // exist). Any thread may call it; the error queue is left as it was.
+    bool LoadLegacyProvider();
+    bool IsLegacyProviderLoaded() const { return legacyProvider.load() != nullptr; }
 
 private:
     OSSL_PROVIDER* defaultProvider;
-    OSSL_PROVIDER* legacyProvider;
+    std::atomic<OSSL_PROVIDER*> legacyProvider;
+    bool legacyProviderTried;
+    Threading::Mutex legacyProviderMutex;
 };
 
 }} // namespace Torvex::Utility

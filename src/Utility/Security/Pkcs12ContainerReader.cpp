@@ -1,5 +1,6 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 
+#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/Pkcs12Password.h"
 
@@ -396,8 +397,12 @@ bool ReadAsOpenSsl(PKCS12* container, const Pkcs12Password& password, Pkcs12Cont
 
 bool Pkcs12ContainerReader::Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
 {
-    return FipsMode::IsEnabled() ? ReadInFipsMode(container, password, contents)
-                                 : ReadAsOpenSsl(container, password, contents);
+    if (FipsMode::IsEnabled())
+    {
+        return ReadInFipsMode(container, password, contents);
+    }
+    OpenSslManager::Instance().LoadLegacyProvider();
+    return ReadAsOpenSsl(container, password, contents);
 }
 
 }}} // namespace Torvex::Utility::Security

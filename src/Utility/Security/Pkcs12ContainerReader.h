@@ -10,7 +10,7 @@ class Pkcs12Password;
 
 // Opens a decoded PKCS#12 structure.
 //
-// Outside FIPS mode this is OpenSSL 3's PKCS12_parse. In FIPS mode the structure is walked as
+// Outside FIPS mode this is OpenSSL 3's PKCS12_parse, with the legacy algorithms loaded. In FIPS mode the structure is walked as
 // OpenSSL 1.0.2 walked it, each algorithm checked by FipsMode right before its use:
 //   1. the MAC: none at all fails; its digest is checked, then it is verified (an empty
 //      password tries no password, then the empty one), so a wrong password fails before any

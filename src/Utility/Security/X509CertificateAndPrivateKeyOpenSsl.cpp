@@ -100,6 +100,10 @@ SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::CreateDer(const std::wstring& 
     {
         ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
+    if (!FipsMode::IsEnabled())
+    {
+        OpenSslManager::Instance().LoadLegacyProvider();
+    }
 
     Pkcs12Pointer container;
     {

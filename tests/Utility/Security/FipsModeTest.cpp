@@ -62,7 +62,8 @@ class FipsModeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OpenSslManager::Instance();
+        // Identifiers of legacy ciphers (DES under PBES2) are made with the library.
+        OpenSslManager::Instance().LoadLegacyProvider();
         FipsMode::Disable();
         ERR_clear_error();
     }

@@ -266,7 +266,8 @@ const Identity& Identity::Shared()
 
 Identity::Identity()
 {
-    Torvex::Utility::OpenSslManager::Instance();
+    // Containers protected with RC2 or RC4 are made here too.
+    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
     issuerKey.reset(Require(EVP_EC_gen("P-256"), "issuer key"));
     issuer = MakeCertificate(issuerKey.get(), "Quorvel Test Issuer", 1, issuerKey.get(), nullptr);
     leafKey.reset(Require(EVP_RSA_gen(2048), "leaf key"));
