@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libminizip-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   unzip zip python3 binutils
+  dpkg-dev lintian man-db
   clang libclang-rt-14-dev python3-cryptography locales
 )
 
