@@ -59,7 +59,14 @@ function(quorvel_test name)
   target_compile_definitions(${name} PRIVATE QUORVEL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
       QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One variable only: gtest_discover_tests splits property values at semicolons.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(WIN32)
+    # Discovery runs the program under Wine, whose first start in a build takes a while; plain
+    # names, as "GetParam() = ..." would carry characters Wine's console mangles.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
+        PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endif()
   # For the same reason the labels (a list: "logging;threads") are set by a script that CTest runs
   # after it has read the discovered tests; passed above, every label after the first was lost.
   if(ARG_LABELS)

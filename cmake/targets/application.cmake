@@ -5,8 +5,8 @@ add_library(torvex_application STATIC
   src/Utility/XAssertion.cpp
   src/Utility/NewHandler.cpp
   src/Utility/TerminateHandler.cpp
-  src/Utility/WindowsCrtErrorHandlerPosix.cpp
-  src/Utility/WindowsUnhandledExceptionHandlerPosix.cpp
+  src/Utility/WindowsCrtErrorHandler${QUORVEL_PLATFORM}.cpp
+  src/Utility/WindowsUnhandledExceptionHandler${QUORVEL_PLATFORM}.cpp
   src/Application/ApplicationRunnerBase.cpp
 )
 quorvel_target(torvex_application)

@@ -3,20 +3,24 @@ add_library(torvex_core STATIC
   src/Threading/Mutex.cpp
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
-  src/Utility/BinaryFileFactoryPosix.cpp
-  src/Utility/BinaryFilePosix.cpp
-  src/Utility/FileDescriptorPosix.cpp
+  src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp
+  src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp
   src/Utility/SimpleBuffer.cpp
-  src/Utility/StackTraceGeneratorPosix.cpp
-  src/Utility/StackTracePosix.cpp
+  src/Utility/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
+  src/Utility/StackTrace${QUORVEL_PLATFORM}.cpp
   src/Utility/StringConversion.cpp
-  src/Utility/StringConversionPosix.cpp
-  src/Utility/TemporaryFilePosix.cpp
+  src/Utility/StringConversion${QUORVEL_PLATFORM}.cpp
+  src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp
   src/Utility/TimeFormatting.cpp
   src/Utility/TracedException.cpp
 )
+if(WIN32)
+  target_sources(torvex_core PRIVATE src/Utility/HandleWindows.cpp)
+else()
+  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/TemporaryFilePosix.cpp)
+endif()
 quorvel_target(torvex_core)
 target_link_libraries(torvex_core PUBLIC Boost::system Boost::filesystem Boost::thread Boost::date_time
   Threads::Threads ${CMAKE_DL_LIBS})

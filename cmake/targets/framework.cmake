@@ -2,17 +2,22 @@
 # operating-system version.
 add_library(torvex_framework STATIC
   src/Application/VersionInformation.cpp
-  src/Utility/ApplicationInfo.cpp
-  src/Utility/ApplicationInfoPosix.cpp
+  src/Utility/ApplicationInfo${QUORVEL_PLATFORM}.cpp
   src/Utility/StartupActionRegistry.cpp
   src/Utility/ConfigurationManager.cpp
   src/Utility/ApplicationDataFolderManager.cpp
-  src/Utility/ApplicationDataFolderManagerPosix.cpp
+  src/Utility/ApplicationDataFolderManager${QUORVEL_PLATFORM}.cpp
   src/Utility/OperatingSystemVersionWindows.cpp
-  src/Utility/OperatingSystemVersionFactoryPosix.cpp
+  src/Utility/OperatingSystemVersionFactory${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_framework)
 target_link_libraries(torvex_framework PUBLIC torvex_core)
+if(WIN32)
+  # ApplicationInfoWindows.cpp holds the Windows form of ApplicationInfo's constructor.
+  target_link_libraries(torvex_framework PUBLIC shell32 advapi32)
+else()
+  target_sources(torvex_framework PRIVATE src/Utility/ApplicationInfo.cpp)
+endif()
 
 # The version numbers come from the project's one version; a missing fourth number is 0.
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/VERSION")

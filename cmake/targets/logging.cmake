@@ -2,6 +2,7 @@
 add_library(torvex_logging STATIC
   src/Utility/Logger.cpp
   src/Utility/LogLinePrefix.cpp
+  src/Utility/LogLinePrefix${QUORVEL_PLATFORM}.cpp
   src/Utility/RedactPasswords.cpp
   src/Utility/SplitNamespaceList.cpp
   src/Utility/LoggingSettings.cpp

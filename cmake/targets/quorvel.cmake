@@ -5,14 +5,21 @@ add_library(torvex_quorvel STATIC
   src/Quorvel/FailureReason.cpp
   src/Quorvel/JsonVerdict.cpp
   src/Quorvel/QuorvelHelp.cpp
-  src/Quorvel/QuorvelHelpPosix.cpp
-  src/Quorvel/CommandLineScrubberPosix.cpp
+  src/Quorvel/QuorvelHelp${QUORVEL_PLATFORM}.cpp
+  src/Quorvel/CommandLineScrubber${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_quorvel)
 target_link_libraries(torvex_quorvel PRIVATE nlohmann_json::nlohmann_json)
 target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_openssl torvex_logging torvex_core
   OpenSSL::Crypto)
 
-add_executable(quorvel src/Quorvel/main.cpp)
+if(WIN32)
+  # The wide-character entry point (wmain) and the manifest that declares Windows 10, so that
+  # the system reports its true version.
+  add_executable(quorvel src/Quorvel/mainWindows.cpp src/Quorvel/quorvel.rc)
+  target_link_options(quorvel PRIVATE -municode)
+else()
+  add_executable(quorvel src/Quorvel/main.cpp)
+endif()
 quorvel_program(quorvel)
 target_link_libraries(quorvel PRIVATE torvex_quorvel)

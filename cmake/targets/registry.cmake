@@ -6,14 +6,22 @@ add_library(torvex_registry STATIC
   src/Registry/RegistryHive.cpp
   src/Registry/RegistryFileText.cpp
   src/Registry/RegistryFileReader.cpp
-  src/Registry/RegistryStorePosix.cpp
   src/Registry/RegistryFileEditor.cpp
-  src/Registry/RegistryStoreWriterPosix.cpp
-  src/Registry/RegistryKey.cpp
   src/Registry/RegistryValue.cpp
-  src/Utility/Security/DataProtection.cpp
-  src/Utility/Security/DataProtectionPosix.cpp
-  src/Utility/Security/DataProtectionMachineKeyPosix.cpp
 )
+if(WIN32)
+  # The system registry and data protection are not read yet: both answer "not available".
+  target_sources(torvex_registry PRIVATE
+    src/Registry/RegistryKeyWindows.cpp
+    src/Utility/Security/DataProtectionWindows.cpp)
+else()
+  target_sources(torvex_registry PRIVATE
+    src/Registry/RegistryStorePosix.cpp
+    src/Registry/RegistryStoreWriterPosix.cpp
+    src/Registry/RegistryKey.cpp
+    src/Utility/Security/DataProtection.cpp
+    src/Utility/Security/DataProtectionPosix.cpp
+    src/Utility/Security/DataProtectionMachineKeyPosix.cpp)
+endif()
 quorvel_target(torvex_registry)
 target_link_libraries(torvex_registry PUBLIC torvex_core torvex_logging OpenSSL::Crypto)

@@ -4,14 +4,19 @@ add_library(torvex_vorn STATIC
   src/Vorn/VornTlsCertificateFileLoader.cpp
   src/Vorn/VornTlsCertificatePasswordEntropy.cpp
   src/Vorn/TlsCertificateManager.cpp
-  src/Vorn/VornTlsCertificateSettingsWriter.cpp
-  src/Vorn/VornPasswordInputPosix.cpp
-  src/Vorn/VornStoreCommand.cpp
 )
 quorvel_target(torvex_vorn)
 target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_openssl
   OpenSSL::Crypto)
 
-add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
-quorvel_program(quorvel-store)
-target_link_libraries(quorvel-store PRIVATE torvex_vorn)
+# The command that writes the settings needs the registry and data protection it writes to,
+# which the Windows build does not have yet.
+if(NOT WIN32)
+  target_sources(torvex_vorn PRIVATE
+    src/Vorn/VornTlsCertificateSettingsWriter.cpp
+    src/Vorn/VornPasswordInputPosix.cpp
+    src/Vorn/VornStoreCommand.cpp)
+  add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+  quorvel_program(quorvel-store)
+  target_link_libraries(quorvel-store PRIVATE torvex_vorn)
+endif()

@@ -1,4 +1,14 @@
 # A program built on the application runner, run by the tests as a child process.
+if(WIN32)
+  # The Windows crash handlers do not report yet: only the assertion texts are tested there.
+  quorvel_test(test_application
+    SOURCES
+      tests/Utility/AssertionTest.cpp
+    LIBRARIES torvex_application
+    LABELS application)
+  return()
+endif()
+
 add_executable(torvex_runner_child tests/Application/RunnerChildProgram.cpp)
 quorvel_target(torvex_runner_child)
 target_link_libraries(torvex_runner_child PRIVATE torvex_application)

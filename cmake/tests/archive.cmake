@@ -1,3 +1,14 @@
+if(WIN32)
+  # Left out on Windows: the writer tests check archives with unzip in a child process.
+  quorvel_test(test_archive
+    SOURCES
+      tests/Archive/ErrorCategoryZlibTest.cpp
+      tests/Archive/ExtendedTimeBlockTest.cpp
+    LIBRARIES torvex_archive
+    LABELS archive)
+  return()
+endif()
+
 quorvel_test(test_archive
   SOURCES
     tests/Archive/ArchiveTestSupport.cpp

@@ -1,5 +1,24 @@
 # Foundation tests. Threaded tests carry "Threaded" in their names; the ThreadSanitizer build runs
 # them as their own CTest entry labelled "threads".
+if(WIN32)
+  # The Windows build: platform-neutral tests and the Windows forms of the file and text layers.
+  # Left out: SingletonTest (exit order through a child started with fork), StackTraceTest (the
+  # Windows generator captures no frames yet), the Linux forms of BinaryFileTest (flock, modes)
+  # and StringConversionTest (locales, child processes).
+  quorvel_test(test_core
+    SOURCES
+      tests/Threading/MutexTest.cpp
+      tests/Utility/Base64Test.cpp
+      tests/Utility/BinaryFileWindowsTest.cpp
+      tests/Utility/ExceptionTest.cpp
+      tests/Utility/SimpleBufferTest.cpp
+      tests/Utility/StringConversionWindowsTest.cpp
+      tests/Utility/TimeFormattingTest.cpp
+    LIBRARIES torvex_core
+    LABELS core)
+  return()
+endif()
+
 
 # Prints from singleton destructors that run after main has returned.
 add_executable(core_singleton_exit_helper tests/Utility/SingletonExitOrderHelper.cpp)

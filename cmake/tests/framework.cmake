@@ -1,3 +1,26 @@
+if(WIN32)
+  # Left out on Windows: the Linux forms of the folder and process-facts tests (XDG variables,
+  # user ids, /proc, fork), and OperatingSystemVersionWindowsTest, which compares with the Linux factory.
+  quorvel_test(test_framework
+    SOURCES
+      tests/Application/VersionInformationTest.cpp
+      tests/Utility/ConfigurationManagerTest.cpp
+      tests/Utility/ApplicationDataFolderManagerWindowsTest.cpp
+      tests/Utility/ApplicationInfoWindowsTest.cpp
+      tests/Utility/OperatingSystemVersionFactoryWindowsTest.cpp
+      tests/Utility/StartupActionRegistryTest.cpp
+    LIBRARIES torvex_framework
+    LABELS framework)
+  target_link_libraries(test_framework PRIVATE ole32 shell32)
+  target_compile_definitions(test_framework PRIVATE FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+  quorvel_test(test_framework_threads
+    SOURCES
+      tests/Utility/ConfigurationManagerThreadTest.cpp
+    LIBRARIES torvex_framework
+    LABELS framework threads)
+  return()
+endif()
+
 quorvel_test(test_framework
   SOURCES
     tests/Application/VersionInformationTest.cpp

@@ -1,3 +1,15 @@
+if(WIN32)
+  # Left out on Windows: LoggerTest, LoggerLoadTest, LogLinePrefixTest and LogWriterClientFileTest
+  # set variables with setenv or start children with fork.
+  quorvel_test(test_logging
+    SOURCES
+      tests/Utility/RedactPasswordsTest.cpp
+      tests/Utility/LogProducerInternalTest.cpp
+    LIBRARIES torvex_logging
+    LABELS logging)
+  return()
+endif()
+
 quorvel_test(test_logging
   SOURCES
     tests/Utility/RedactPasswordsTest.cpp

@@ -1,3 +1,15 @@
+if(WIN32)
+  # Left out on Windows: OpenSslErrorTest (setenv) and the container tests that compare with the
+  # openssl command line in a child process.
+  quorvel_test(test_openssl
+    SOURCES
+      tests/Utility/Security/FipsModeTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS openssl)
+  return()
+endif()
+
 quorvel_test(test_openssl
   SOURCES
     tests/Utility/OpenSslErrorTest.cpp

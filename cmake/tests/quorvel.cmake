@@ -1,3 +1,8 @@
+if(WIN32)
+  # The tool under Wine is compared with the Linux program by scripts/windows-compare.sh.
+  return()
+endif()
+
 quorvel_test(test_quorvel
   SOURCES
     tests/Quorvel/QuorvelEndToEndTest.cpp

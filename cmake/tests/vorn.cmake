@@ -1,3 +1,8 @@
+if(WIN32)
+  # The stored settings need the registry and data protection, which the Windows build lacks yet.
+  return()
+endif()
+
 quorvel_test(test_vorn
   SOURCES
     tests/Vorn/VornTlsCertificateRegistryValuesTest.cpp

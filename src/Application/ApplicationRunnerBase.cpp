@@ -34,7 +34,7 @@ const std::string& NamespaceText()
     return text;
 }
 
-bool EqualsIgnoringCase(const std::string& text, const char* option)
+bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* option)
 {
     return boost::algorithm::iequals(text, option, std::locale::classic());
 }
@@ -73,7 +73,25 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
-    SortArguments(argc, argv);
+    std::vector<std::wstring> arguments;
+    for (int index = 1; index < argc; ++index)
+    {
+        arguments.push_back(argv[index] == nullptr ? std::wstring() : Utility::NarrowToWide(std::string(argv[index])));
+    }
+    SortArguments(arguments);
+}
+
+ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
+    : showVersion_(false)
+{
+    std::setlocale(LC_CTYPE, "");
+    InstallHandlers();
+    std::vector<std::wstring> arguments;
+    for (int index = 1; index < argc; ++index)
+    {
+        arguments.emplace_back(argv[index] == nullptr ? L"" : argv[index]);
+    }
+    SortArguments(arguments);
 }
 
 ApplicationRunnerBase::~ApplicationRunnerBase() = default;
@@ -91,29 +109,29 @@ void ApplicationRunnerBase::InstallHandlers()
     // switch off here.
 }
 
-void ApplicationRunnerBase::SortArguments(int argc, char** argv)
+void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)
 {
-    for (int index = 1; index < argc; ++index)
+    for (const std::wstring& argument : arguments)
     {
-        const std::string argument = argv[index] == nullptr ? std::string() : std::string(argv[index]);
-        if (!argument.empty() && (argument[0] == '-' || argument[0] == '/'))
+        if (!argument.empty() && (argument[0] == L'-' || argument[0] == L'/'))
         {
             // Only the runner's own option names are options here; anything else after "/" may
             // be an absolute path and goes to the application unchanged.
-            const std::string option = argument.substr(1);
+            const std::wstring option = argument.substr(1);
             // "--version" as well, the form Linux users type.
-            if (EqualsIgnoringCase(option, "version") || EqualsIgnoringCase(option, "-version"))
+            if (EqualsIgnoringCase(option, L"version") || EqualsIgnoringCase(option, L"-version"))
             {
                 showVersion_ = true;
                 continue;
             }
-            if (EqualsIgnoringCase(option, "new_folder_structure") || EqualsIgnoringCase(option, "-new_folder_structure"))
+            if (EqualsIgnoringCase(option, L"new_folder_structure") ||
+                EqualsIgnoringCase(option, L"-new_folder_structure"))
             {
                 Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
                 continue;
             }
         }
-        arguments_.push_back(Utility::NarrowToWide(argument));
+        arguments_.push_back(argument);
     }
 }
 

@@ -18,7 +18,9 @@ namespace Torvex { namespace Application {
 class ApplicationRunnerBase : private boost::noncopyable
 {
 public:
+    // Narrow arguments are in the locale's encoding.
     ApplicationRunnerBase(int argc, char** argv);
+    ApplicationRunnerBase(int argc, wchar_t** argv);
     virtual ~ApplicationRunnerBase();
 
     // The whole life of the application; the result is the process exit code.
@@ -29,7 +31,8 @@ protected:
 
 private:
     static void InstallHandlers();
-    void SortArguments(int argc, char** argv);
+    // Takes the runner's own options out of the arguments after the program path.
+    void SortArguments(const std::vector<std::wstring>& arguments);
     int RunApplication();
 
     // The arguments left for the application, in order: the runner takes "version" and

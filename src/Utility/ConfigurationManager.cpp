@@ -2,6 +2,7 @@
 
 #include "Threading/Mutex.h"
 #include "Threading/ScopedLock.h"
+#include "Utility/StdioFilePlatform.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -36,7 +37,7 @@ struct FileCloser
 // Reads the whole file; false when it does not exist.
 bool ReadWholeFile(const boost::filesystem::path& file, std::string& contents)
 {
-    const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rbe"));
+    const std::unique_ptr<std::FILE, FileCloser> stream(Platform::OpenStdioFile(file, "rbe"));
     if (!stream)
     {
         const int error = errno;

@@ -1,9 +1,7 @@
 #include "Utility/LogLinePrefix.h"
 
 #include "Utility/ApplicationInfo.h"
-
-#include <pthread.h>
-#include <unistd.h>
+#include "Utility/LogLinePrefixPlatform.h"
 
 #include <atomic>
 #include <cstddef>
@@ -162,7 +160,7 @@ struct PrefixCache
 
 const PrefixCache& CurrentCache(std::uint32_t& microseconds)
 {
-    static const bool forkHandlerInstalled = (pthread_atfork(nullptr, nullptr, &OnForkInChild) == 0);
+    static const bool forkHandlerInstalled = Platform::WatchForkedChildren(&OnForkInChild);
     static_cast<void>(forkHandlerInstalled);
 
     thread_local PrefixCache cache{};
@@ -240,19 +238,6 @@ std::string FormatLinePrefix(LogLevel level, const boost::posix_time::ptime& utc
     const std::size_t length = PutPrefix(buffer, level, head, headLength, static_cast<std::uint32_t>(microseconds),
                                          tail, tailLength);
     return std::string(buffer, length);
-}
-
-long GetLocalOffsetSeconds(std::time_t utcSeconds)
-{
-    std::tm local{};
-    if (localtime_r(&utcSeconds, &local) == nullptr)
-        throw std::runtime_error("could not convert calendar time to local time");
-    return local.tm_gmtoff;
-}
-
-std::uint64_t GetCurrentThreadNumber()
-{
-    return static_cast<std::uint64_t>(::gettid());
 }
 
 }} // namespace Torvex::Utility

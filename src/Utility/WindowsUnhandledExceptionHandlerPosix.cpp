@@ -1,4 +1,5 @@
 #include "Utility/WindowsUnhandledExceptionHandler.h"
+#include "Utility/WindowsUnhandledExceptionHandlerPosix.h"
 
 #include "Utility/Logger.h"
 #include "Utility/RuntimeException.h"
@@ -262,7 +263,7 @@ void Report(const siginfo_t& info, const ucontext_t* context)
         return;
     }
     logger.Log(LogLevel::Fatal, FormatNamespace("WindowsUnhandledExceptionHandler"),
-               WindowsUnhandledExceptionHandler::Describe(info, context));
+               WindowsUnhandledExceptionHandlerPosix::Describe(info, context));
 }
 
 void OnSignal(int signalNumber, siginfo_t* info, void* context)
@@ -319,7 +320,8 @@ struct WindowsUnhandledExceptionHandler::State
         while (actionsInstalled > 0)
         {
             --actionsInstalled;
-            sigaction(Signals()[actionsInstalled], &previousActions[actionsInstalled], nullptr);
+            sigaction(WindowsUnhandledExceptionHandlerPosix::Signals()[actionsInstalled],
+                      &previousActions[actionsInstalled], nullptr);
         }
         if (stackInstalled)
         {
@@ -371,11 +373,11 @@ WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler()
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     // A fault of any of these while a report runs then takes its default action at once.
     sigemptyset(&action.sa_mask);
-    for (const int signalNumber : Signals())
+    for (const int signalNumber : WindowsUnhandledExceptionHandlerPosix::Signals())
     {
         sigaddset(&action.sa_mask, signalNumber);
     }
-    for (const int signalNumber : Signals())
+    for (const int signalNumber : WindowsUnhandledExceptionHandlerPosix::Signals())
     {
         if (sigaction(signalNumber, &action, &state_->previousActions[state_->actionsInstalled]) != 0)
         {
@@ -387,13 +389,13 @@ WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler()
 
 WindowsUnhandledExceptionHandler::~WindowsUnhandledExceptionHandler() = default;
 
-const std::array<int, 5>& WindowsUnhandledExceptionHandler::Signals()
+const std::array<int, 5>& WindowsUnhandledExceptionHandlerPosix::Signals()
 {
     static const std::array<int, 5> signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
     return signals;
 }
 
-std::wstring WindowsUnhandledExceptionHandler::Describe(const siginfo_t& info, const ucontext_t* context)
+std::wstring WindowsUnhandledExceptionHandlerPosix::Describe(const siginfo_t& info, const ucontext_t* context)
 {
     std::wostringstream text;
     text << std::uppercase << std::hex << std::setfill(L'0');

@@ -1,7 +1,8 @@
 #include "Support/FileContents.h"
 
+#include "Utility/StdioFilePlatform.h"
+
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -11,10 +12,14 @@ namespace {
 
 void Write(const boost::filesystem::path& file, const char* data, std::size_t size)
 {
-    std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
-    stream.write(data, static_cast<std::streamsize>(size));
-    stream.close();
-    if (!stream)
+    // The platform's own file names (wide on Windows), whatever characters they hold.
+    std::FILE* stream = Utility::Platform::OpenStdioFile(file, "wb");
+    if (stream == nullptr)
+    {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    const bool written = std::fwrite(data, 1, size, stream) == size;
+    if (std::fclose(stream) != 0 || !written)
     {
         throw std::runtime_error("cannot write " + file.string());
     }
@@ -24,7 +29,7 @@ void Write(const boost::filesystem::path& file, const char* data, std::size_t si
 
 std::string ReadFile(const boost::filesystem::path& file)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(Utility::Platform::OpenStdioFile(file, "rb"), std::fclose);
     if (!stream)
     {
         throw std::runtime_error("cannot read " + file.string());

@@ -1,5 +1,7 @@
 #include "Support/ScopedEnvironment.h"
 
+#include "Support/SetEnvironment.h"
+
 #include <cstdlib>
 
 namespace Torvex { namespace Test {
@@ -8,14 +10,7 @@ namespace {
 
 void Apply(const std::string& name, const boost::optional<std::string>& value)
 {
-    if (value)
-    {
-        setenv(name.c_str(), value->c_str(), 1);
-    }
-    else
-    {
-        unsetenv(name.c_str());
-    }
+    SetEnvironment(name, value);
 }
 
 } // namespace

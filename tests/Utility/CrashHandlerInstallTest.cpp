@@ -2,6 +2,7 @@
 #include "Utility/TerminateHandler.h"
 #include "Utility/WindowsCrtErrorHandler.h"
 #include "Utility/WindowsUnhandledExceptionHandler.h"
+#include "Utility/WindowsUnhandledExceptionHandlerPosix.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(FaultSignalHandlerTest, EverySignalRunsOnAnAlternateStackUntilTheHandlerIsD
     stack_t originalStack{};
     ASSERT_EQ(0, sigaltstack(nullptr, &originalStack));
     std::vector<std::uintptr_t> originalHandlers;
-    for (const int signal : WindowsUnhandledExceptionHandler::Signals())
+    for (const int signal : WindowsUnhandledExceptionHandlerPosix::Signals())
     {
         originalHandlers.push_back(SignalHandlerOf(signal));
     }
@@ -89,7 +90,7 @@ TEST(FaultSignalHandlerTest, EverySignalRunsOnAnAlternateStackUntilTheHandlerIsD
         ASSERT_EQ(0, sigaltstack(nullptr, &stack));
         EXPECT_EQ(0, stack.ss_flags & SS_DISABLE);
         EXPECT_NE(originalStack.ss_sp, stack.ss_sp);
-        for (const int signal : WindowsUnhandledExceptionHandler::Signals())
+        for (const int signal : WindowsUnhandledExceptionHandlerPosix::Signals())
         {
             struct sigaction action {};
             ASSERT_EQ(0, sigaction(signal, nullptr, &action));
@@ -104,6 +105,6 @@ TEST(FaultSignalHandlerTest, EverySignalRunsOnAnAlternateStackUntilTheHandlerIsD
     EXPECT_EQ(originalStack.ss_flags, restoredStack.ss_flags);
     for (std::size_t i = 0; i < originalHandlers.size(); ++i)
     {
-        EXPECT_EQ(originalHandlers[i], SignalHandlerOf(WindowsUnhandledExceptionHandler::Signals()[i]));
+        EXPECT_EQ(originalHandlers[i], SignalHandlerOf(WindowsUnhandledExceptionHandlerPosix::Signals()[i]));
     }
 }

@@ -1,4 +1,5 @@
 #include "Utility/WindowsUnhandledExceptionHandler.h"
+#include "Utility/WindowsUnhandledExceptionHandlerPosix.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 using Torvex::Utility::WindowsUnhandledExceptionHandler;
+using Torvex::Utility::WindowsUnhandledExceptionHandlerPosix;
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST(DescribeTest, WritesTheRecordThenTheInterruptedStack)
         const siginfo_t info = MakeInfo(fault.signal, fault.reason, fault.faultAddress);
 
         EXPECT_EQ(std::wstring(fault.record) + traceOfInterrupted,
-                  WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context));
+                  WindowsUnhandledExceptionHandlerPosix::Describe(info, &interrupted.context));
     }
 }
 
@@ -114,7 +116,7 @@ TEST(DescribeStackOverflowTest, FaultNextToTheStackPointerIsStackOverflow)
     {
         const siginfo_t info = MakeInfo(SIGSEGV, SEGV_MAPERR, faultAddress);
         EXPECT_EQ(L"Exception at 0x0000000000001234: (0xC00000FD) Stack overflow" + traceOfInterrupted,
-                  WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context));
+                  WindowsUnhandledExceptionHandlerPosix::Describe(info, &interrupted.context));
     }
 }
 
@@ -125,14 +127,14 @@ TEST(DescribeStackOverflowTest, StackPointerPastTheStackIsStackOverflow)
     interrupted.context.uc_mcontext.gregs[REG_RSP] = 0x800;
     const siginfo_t info = MakeInfo(SIGSEGV, SEGV_MAPERR, 0x7F0000000000);
     EXPECT_EQ(L"Exception at 0x0000000000001234: (0xC00000FD) Stack overflow" + traceOfInterrupted,
-              WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context));
+              WindowsUnhandledExceptionHandlerPosix::Describe(info, &interrupted.context));
 }
 
 TEST(DescribeStackOverflowTest, FaultFarFromTheStackIsAccessViolation)
 {
     const Interrupted interrupted(14, 0x6);
     const siginfo_t info = MakeInfo(SIGSEGV, SEGV_MAPERR, interrupted.StackPointer() - 1024 * 1024);
-    const std::wstring text = WindowsUnhandledExceptionHandler::Describe(info, &interrupted.context);
+    const std::wstring text = WindowsUnhandledExceptionHandlerPosix::Describe(info, &interrupted.context);
     EXPECT_EQ(0u, text.find(L"Exception at 0x0000000000001234: (0xC0000005) Access violation writing memory at 0x"))
         << text;
 }

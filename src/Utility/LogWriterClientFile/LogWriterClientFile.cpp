@@ -3,6 +3,7 @@
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/LogCompressor.h"
+#include "Utility/StdioFilePlatform.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -79,7 +80,7 @@ void LogWriterClientFile::Close()
 
 void LogWriterClientFile::CreateNewLogFileImpl(const boost::filesystem::path& path)
 {
-    std::FILE* stream = std::fopen(path.c_str(), CreateMode);
+    std::FILE* stream = Platform::OpenStdioFile(path, CreateMode);
     if (stream == nullptr)
         throw MakeErrnoException(TORVEX_THROW_LOCATION, errno, path);
     file_ = boost::make_shared<StdioFileHandle>(stream);
@@ -99,7 +100,7 @@ void LogWriterClientFile::FlushDataImpl(const std::string& data)
 
 bool LogWriterClientFile::OpenExistingLogFile(const boost::filesystem::path& path)
 {
-    std::FILE* stream = std::fopen(path.c_str(), AppendMode);
+    std::FILE* stream = Platform::OpenStdioFile(path, AppendMode);
     if (stream == nullptr)
         return false;
     file_ = boost::make_shared<StdioFileHandle>(stream);

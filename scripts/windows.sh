@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows x86-64 program, cross-built with mingw-w64 in build-windows/ and run under Wine.
+#   scripts/windows.sh             builds quorvel.exe and packs quorvel-<version>-win64.zip
+#   scripts/windows.sh --test      builds everything and runs the tests under Wine with CTest
+# Installs the toolchain and cross-builds the libraries first (cached; see windows-dependencies.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-package}
+case "$mode" in
+  package|--package) mode=package ;;
+  --test) mode=test ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+prefix=$(scripts/bootstrap.sh --windows | tail -n 1)
+build_dir=build-windows
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-x86_64-mingw.cmake" \
+  -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF \
+  >/dev/null
+
+if [ "$mode" = package ]; then
+  cmake --build "$build_dir" --target quorvel
+  version=$(head -n 1 VERSION)
+  package="$build_dir/quorvel-$version-win64.zip"
+  staging="$build_dir/package/quorvel-$version-win64"
+  rm -rf "$build_dir/package" "$package"
+  mkdir -p "$staging"
+  cp "$build_dir/quorvel.exe" README.md "$staging/"
+  (cd "$build_dir/package" && zip -q -r "../$(basename "$package")" "quorvel-$version-win64")
+  echo "$package"
+  exit 0
+fi
+
+cmake --build "$build_dir"
+# One Wine server for the whole run: without it every test start waits for Wine's services.
+wine_env() { scripts/wine-run.sh "$@"; }
+wine_env cmd /c exit 0 >/dev/null
+export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wine64}
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ${QUORVEL_CTEST_ARGS:-}

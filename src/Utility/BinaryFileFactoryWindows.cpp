@@ -1,0 +1,71 @@
+#include "Utility/BinaryFileFactoryWindows.h"
+
+#include "Utility/BinaryFileWindows.h"
+#include "Utility/FilesystemException.h"
+#include "Utility/HandleWindows.h"
+
+#include <boost/make_shared.hpp>
+
+#include <windows.h>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+[[noreturn]] void Fail(const boost::filesystem::path& path, DWORD error)
+{
+    throw FilesystemException(TORVEX_THROW_LOCATION)
+        << TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()))
+        << TagErrorPath(path);
+}
+
+} // namespace
+
+BinaryFileFactory* BinaryFileFactoryCreator::Create()
+{
+    return new BinaryFileFactoryWindows();
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::CreateNew(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::CreateNew);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::CreateAlways(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::CreateAlways);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenAlways(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::OpenAlways);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenExisting(const boost::filesystem::path& path)
+{
+    return Make(path, false, Disposition::OpenExisting);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenReadOnly(const boost::filesystem::path& path)
+{
+    return Make(path, true, Disposition::OpenExisting);
+}
+
+boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::Make(const boost::filesystem::path& path, bool readOnly,
+                                                              Disposition disposition)
+{
+    const DWORD access = readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD share = readOnly ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HandleWindows handle(::CreateFileW(path.c_str(), access, share, nullptr, static_cast<DWORD>(disposition),
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsOpen())
+    {
+        Fail(path, ::GetLastError());
+    }
+    // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS, so what opened is a file.
+    auto file = boost::make_shared<BinaryFileWindows>(path, handle.Get());
+    handle.Release();
+    return file;
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,10 @@
+#include "Utility/StdioFilePlatform.h"
+
+namespace Torvex { namespace Utility { namespace Platform {
+
+std::FILE* OpenStdioFile(const boost::filesystem::path& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
+}}} // namespace Torvex::Utility::Platform

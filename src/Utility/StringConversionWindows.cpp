@@ -1,0 +1,31 @@
+#include "Utility/StringConversionPlatform.h"
+
+#include <windows.h>
+
+namespace Torvex { namespace Utility { namespace Platform {
+
+// The system's converters; invalid input is replaced (no MB_ERR_INVALID_CHARS), characters the
+// ANSI code page lacks become its default character.
+int MultiByteToWide(unsigned int codePage, const char* source, int sourceLength, wchar_t* target, int capacity,
+                    int& error)
+{
+    const int converted = ::MultiByteToWideChar(codePage, 0, source, sourceLength, target, capacity);
+    if (converted == 0)
+    {
+        error = static_cast<int>(::GetLastError());
+    }
+    return converted;
+}
+
+int WideToMultiByte(unsigned int codePage, const wchar_t* source, int sourceLength, char* target, int capacity,
+                    int& error)
+{
+    const int converted = ::WideCharToMultiByte(codePage, 0, source, sourceLength, target, capacity, nullptr, nullptr);
+    if (converted == 0)
+    {
+        error = static_cast<int>(::GetLastError());
+    }
+    return converted;
+}
+
+}}} // namespace Torvex::Utility::Platform
