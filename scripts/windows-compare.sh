@@ -45,9 +45,11 @@ compare() {
   done
   local linux_out windows_out linux_code=0 windows_code=0
   linux_out=$(printf '%s' "$input" | "$linux" "${linux_args[@]}" 2>/dev/null) || linux_code=$?
-  windows_out=$(printf '%s' "$input" | "$wine" "$windows" "${windows_args[@]}" 2>/dev/null | tr -d '\r') || windows_code=$?
+  # The tool echoes the path as given: the Windows form is turned back into the Linux one.
+  windows_out=$(printf '%s' "$input" | "$wine" "$windows" "${windows_args[@]}" 2>/dev/null | tr -d '\r' |
+    sed -e "s|$(windows_path "$work" | sed 's/\\/\\\\/g')|$work|g" -e '/^Validating certificate /s|\\|/|g') || windows_code=$?
   if [ "$linux_code" = "$windows_code" ] && [ "$linux_out" = "$windows_out" ]; then
-    echo "same  $label: exit code $linux_code, $(printf '%s' "$linux_out" | head -n 1)"
+    echo "same  $label: exit code $linux_code, $(printf '%s' "$linux_out" | tail -n 1)"
   else
     echo "DIFFERENT $label: Linux $linux_code / Windows $windows_code"
     diff <(printf '%s\n' "$linux_out") <(printf '%s\n' "$windows_out") || true
@@ -65,10 +67,11 @@ compare "missing file" "$password"$'\n' /validate -password-stdin "$files/missin
 compare "no arguments" ""
 compare "unknown option" "" /frobnicate
 
-# --version: the version line and the OpenSSL line, in that order.
+# --version: the same version line, then the OpenSSL line (the two programs may carry different
+# 3.0 releases: Debian's security updates reach the Linux library first).
 version_out=$("$wine" "$windows" --version | tr -d '\r')
-if [ "$(printf '%s\n' "$version_out" | sed -n 2p)" = "$("$linux" --version | sed -n 2p)" ] &&
-   printf '%s\n' "$version_out" | head -n 1 | grep -q "$(head -n 1 VERSION)"; then
+if [ "$(printf '%s\n' "$version_out" | head -n 1)" = "$("$linux" --version | head -n 1)" ] &&
+   printf '%s\n' "$version_out" | sed -n 2p | grep -q '^OpenSSL version is: OpenSSL 3\.0\.'; then
   echo "same  --version: $(printf '%s' "$version_out" | tr '\n' ' ')"
 else
   echo "DIFFERENT --version: $version_out"; failures=$((failures + 1))
@@ -81,8 +84,9 @@ cp "$files/aes.pfx" "$prefix/drive_c/quorvel compare/site.pfx"
 code=0
 out=$(printf '%s\n' "$password" | "$wine" "$windows" /validate -password-stdin 'C:\quorvel compare\site.pfx' | tr -d '\r') || code=$?
 rm -rf "$prefix/drive_c/quorvel compare"
-if [ "$code" = 0 ] && [ "$out" = "Certificate validated successfully and is compliant" ]; then
-  echo "same  C:\\ path with a blank: exit code 0, $out"
+if [ "$code" = 0 ] && [ "$(printf '%s\n' "$out" | head -n 1)" = 'Validating certificate C:\quorvel compare\site.pfx...' ] &&
+   [ "$(printf '%s\n' "$out" | tail -n 1)" = "Certificate validated successfully and is compliant" ]; then
+  echo "same  C:\\ path with a blank: exit code 0, $(printf '%s\n' "$out" | tail -n 1)"
 else
   echo "DIFFERENT C:\\ path: exit code $code, $out"; failures=$((failures + 1))
 fi

@@ -149,7 +149,8 @@ log "boost"
     --with-system --with-filesystem --with-thread --with-date_time --with-chrono \
     --layout=system --no-cmake-config stage >&2
   mkdir -p "$stage/include" "$stage/lib"
-  cp -r boost "$stage/include/"
+  # The headers of the modular libraries are links into libs/: copy what they point to.
+  cp -rL boost "$stage/include/"
   cp stage/lib/*.a "$stage/lib/"
 )
 

@@ -3,6 +3,7 @@ add_library(torvex_archive STATIC
   src/Archive/ErrorCategoryZlib.cpp
   src/Archive/ExtendedTimeBlock.cpp
   src/Archive/ZipArchiveWriter.cpp
+  src/Archive/ZipFile${QUORVEL_PLATFORM}.cpp
   src/Utility/LogCompressor.cpp
 )
 quorvel_target(torvex_archive)

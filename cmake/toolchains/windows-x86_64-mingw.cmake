@@ -31,6 +31,8 @@ set(OPENSSL_USE_STATIC_LIBS ON)
 set(OPENSSL_ROOT_DIR "${QUORVEL_WINDOWS_PREFIX}")
 set(BOOST_ROOT "${QUORVEL_WINDOWS_PREFIX}")
 set(Boost_NO_SYSTEM_PATHS ON)
+# FindBoost's header search would re-root the prefix below every find root.
+set(Boost_INCLUDE_DIR "${QUORVEL_WINDOWS_PREFIX}/include" CACHE PATH "Boost headers of the Windows prefix")
 set(Boost_USE_STATIC_RUNTIME ON)
 set(ZLIB_USE_STATIC_LIBS ON)
 

@@ -2,6 +2,7 @@
 
 #include "Archive/ErrorCategoryZlib.h"
 #include "Archive/ExtendedTimeBlock.h"
+#include "Archive/ZipFilePlatform.h"
 #include "Utility/BinaryFileFactory.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/StringConversion.h"
@@ -88,12 +89,12 @@ void FillDosTime(std::time_t modificationTime, tm_zip& out, error_code& ec)
         local.tm_min = 59;
         local.tm_sec = 58;
     }
-    out.tm_sec = static_cast<uInt>(local.tm_sec > 59 ? 59 : local.tm_sec);
-    out.tm_min = static_cast<uInt>(local.tm_min);
-    out.tm_hour = static_cast<uInt>(local.tm_hour);
-    out.tm_mday = static_cast<uInt>(local.tm_mday);
-    out.tm_mon = static_cast<uInt>(local.tm_mon);
-    out.tm_year = static_cast<uInt>(local.tm_year);
+    out.tm_sec = static_cast<decltype(out.tm_sec)>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    out.tm_min = static_cast<decltype(out.tm_min)>(local.tm_min);
+    out.tm_hour = static_cast<decltype(out.tm_hour)>(local.tm_hour);
+    out.tm_mday = static_cast<decltype(out.tm_mday)>(local.tm_mday);
+    out.tm_mon = static_cast<decltype(out.tm_mon)>(local.tm_mon);
+    out.tm_year = static_cast<decltype(out.tm_year)>(local.tm_year);
 }
 
 } // namespace
@@ -116,7 +117,7 @@ ZipArchiveWriter::ZipArchiveWriter(const fs::path& archivePath, int appendMode, 
 {
     ec.clear();
     errno = 0;
-    zipHandle_ = zipOpen(archivePath_.c_str(), appendMode);
+    zipHandle_ = Platform::OpenZipForWriting(archivePath_, appendMode);
     if (zipHandle_ == nullptr)
     {
         ec = errno != 0 ? GenericError(errno) : error_code(ZIP_BADZIPFILE, ErrorCategoryZlib::Instance());
