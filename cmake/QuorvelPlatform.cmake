@@ -16,4 +16,23 @@ if(WIN32)
   # FindBoost names Boost.Atomic as a dependency of Boost.Thread; on x86-64 every atomic the
   # thread library uses is lock-free and header-only, so the Windows prefix has no atomic library.
   add_library(Boost::atomic INTERFACE IMPORTED)
+
+  # nlohmann/json is headers only: the Debian package's headers serve the Windows build too,
+  # copied apart so that no other header of the build machine reaches the cross-compiler.
+  set(quorvel_json_headers "${PROJECT_BINARY_DIR}/windows-json/include")
+  file(COPY /usr/include/nlohmann DESTINATION "${quorvel_json_headers}")
+  file(STRINGS /usr/include/nlohmann/detail/abi_macros.hpp quorvel_json_major
+    REGEX "#define NLOHMANN_JSON_VERSION_MAJOR")
+  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config.cmake"
+    "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
+    "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)\n"
+    "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${quorvel_json_headers}\")\n"
+    "endif()\n")
+  string(REGEX REPLACE ".*MAJOR[ \t]+([0-9]+).*" "\\1" quorvel_json_major "${quorvel_json_major}")
+  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config-version.cmake"
+    "set(PACKAGE_VERSION ${quorvel_json_major})\n"
+    "set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+    "if(NOT PACKAGE_FIND_VERSION_MAJOR STREQUAL \"${quorvel_json_major}\")\n"
+    "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+    "endif()\n")
 endif()

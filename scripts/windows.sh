@@ -15,7 +15,7 @@ esac
 prefix=$(scripts/bootstrap.sh --windows | tail -n 1)
 build_dir=build-windows
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-x86_64-mingw.cmake" \
-  -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF \
+  -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_WERROR=ON \
   >/dev/null
 
 if [ "$mode" = package ]; then
