@@ -474,6 +474,36 @@ TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
     EXPECT_EQ(std::string::npos, cmdline.find(marker));
 }
 
+// FIPS mode refuses every algorithm of OpenSSL's legacy provider, so a validation never loads it;
+// only listing the key bags inside a part that such an algorithm protects needs it. The dynamic
+// loader names every object it loads when LD_DEBUG=files.
+TEST_F(QuorvelEndToEndTest, ValidationLoadsTheLegacyProviderOnlyToListWhatItProtects)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool loadsLegacyProvider;
+    };
+    const Case cases[] = {
+        {{"/validate", Fixture("aes.pfx"), Password}, 0, false},
+        {{"/validate", Fixture("3des.pfx"), Password}, 0, false},
+        {{"/validate", Fixture("rc2.pfx"), Password}, 1, false},
+        {{"/validate", Fixture("des.pfx"), Password}, 1, false},
+        {{"/validate", "-explain", Fixture("rc2.pfx"), Password}, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+        std::map<std::string, std::string> environment = Environment();
+        environment["LD_DEBUG"] = "files";
+        const ChildResult result = RunChild(Program(), c.arguments, ChildOptions{environment, ""});
+        EXPECT_EQ(c.exitCode, result.exitCode);
+        ASSERT_NE(std::string::npos, result.errors.find("file=")) << "the loader did not list what it loaded";
+        EXPECT_EQ(c.loadsLegacyProvider, result.errors.find("ossl-modules/legacy.so") != std::string::npos);
+    }
+}
+
 TEST_F(QuorvelEndToEndTest, ExplainListsEveryAlgorithmWithTheVerdict)
 {
     const ChildResult refused = Run({"/validate", "-explain", Fixture("rc2.pfx"), Password});
