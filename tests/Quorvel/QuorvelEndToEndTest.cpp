@@ -48,34 +48,49 @@ std::string ReadAll(const fs::path& file)
     return text.str();
 }
 
-// The fields of the one JSON object in `json`, parsed by python3's json module: strings as they
-// are (the script escapes a backslash and a line feed; this undoes it), null as "null", numbers and
-// booleans in JSON. An entry of "algorithms" becomes one "algorithm" line in the text form of
-// -explain. Fails when the text is anything but one object.
-std::multimap<std::string, std::string> ParseJson(const std::string& json)
+using JsonFields = std::multimap<std::string, std::string>;
+
+// The fields of each JSON document, parsed by python3's json module in one run (its start-up is
+// most of the cost): strings as they are (the script escapes a backslash and a line feed; this
+// undoes it), null as "null", numbers and booleans in JSON. An entry of "algorithms" becomes one
+// "algorithm" line in the text form of -explain. Fails when a document is anything but one object.
+std::vector<JsonFields> ParseJson(const std::vector<std::string>& documents)
 {
     const std::string script = R"(
 import json, sys
-answer = json.loads(sys.stdin.read())
-assert isinstance(answer, dict), "not an object"
 texts = {"allowed": "allowed in FIPS mode", "refused": "refused in FIPS mode",
          "unsupported": "not supported in FIPS mode"}
-for key, value in answer.items():
-    if key == "algorithms":
-        for entry in value:
-            assert entry["allowedInFipsMode"] == (entry["verdict"] == "allowed")
-            print("algorithm=%s: %s: %s" % (entry["use"], entry["algorithm"], texts[entry["verdict"]]))
-    elif isinstance(value, str):
-        print("%s=%s" % (key, value.replace("\\", "\\\\").replace("\n", "\\n")))
-    else:
-        print("%s=%s" % (key, json.dumps(value)))
+for document in sys.stdin.read().split("\0")[:-1]:
+    answer = json.loads(document)
+    assert isinstance(answer, dict), "not an object"
+    for key, value in answer.items():
+        if key == "algorithms":
+            for entry in value:
+                assert entry["allowedInFipsMode"] == (entry["verdict"] == "allowed")
+                print("algorithm=%s: %s: %s" % (entry["use"], entry["algorithm"], texts[entry["verdict"]]))
+        elif isinstance(value, str):
+            print("%s=%s" % (key, value.replace("\\", "\\\\").replace("\n", "\\n")))
+        else:
+            print("%s=%s" % (key, json.dumps(value)))
+    print()
 )";
-    const ChildResult parsed = RunChild("python3", {"-c", script}, ChildOptions{{}, json});
-    EXPECT_EQ(0, parsed.exitCode) << json << parsed.errors;
-    std::multimap<std::string, std::string> fields;
+    std::string input;
+    for (const std::string& document : documents)
+    {
+        input += document + '\0';
+    }
+    const ChildResult parsed = RunChild("python3", {"-c", script}, ChildOptions{{}, input});
+    EXPECT_EQ(0, parsed.exitCode) << input << parsed.errors;
+    std::vector<JsonFields> answers(1);
     std::istringstream lines(parsed.output);
     for (std::string line; std::getline(lines, line);)
     {
+        // Every field line holds "="; an empty line ends a document.
+        if (line.empty())
+        {
+            answers.emplace_back();
+            continue;
+        }
         const std::string::size_type equals = line.find('=');
         std::string value;
         for (std::string::size_type at = equals + 1; at < line.size(); ++at)
@@ -84,47 +99,88 @@ for key, value in answer.items():
             value += escaped ? (line[at + 1] == 'n' ? '\n' : line[at + 1]) : line[at];
             at += escaped ? 1 : 0;
         }
-        fields.emplace(line.substr(0, equals), value);
+        answers.back().emplace(line.substr(0, equals), value);
     }
-    return fields;
+    answers.pop_back();
+    EXPECT_EQ(documents.size(), answers.size()) << parsed.output;
+    answers.resize(documents.size());
+    return answers;
 }
 
-std::string Field(const std::multimap<std::string, std::string>& fields, const std::string& key)
+std::string Field(const JsonFields& fields, const std::string& key)
 {
     const auto found = fields.find(key);
     return found != fields.end() ? found->second : "(missing)";
 }
 
-// Checks that a -json run says what the text run said: same exit code, result text, reason,
-// file and (with -explain) the same algorithm lines in the same order.
-void ExpectSameVerdict(const ChildResult& text, const ChildResult& json, const std::string& file)
+// Checks that -json runs say what the text runs said: same exit code, result text, reason, file
+// and (with -explain) the same algorithm lines in the same order. The runs are collected first
+// and parsed together by Check.
+class VerdictComparison
 {
-    EXPECT_EQ(text.exitCode, json.exitCode);
-    EXPECT_EQ(text.errors, json.errors);
-    const std::multimap<std::string, std::string> fields = ParseJson(json.output);
-    EXPECT_EQ(std::to_string(text.exitCode), Field(fields, "result")) << json.output;
-    const std::string resultLine = text.exitCode == 0   ? "Certificate validated successfully and is compliant"
-                                   : text.exitCode == 1 ? "Certificate is not FIPS 140-2 compliant"
-                                                        : "Could not validate certificate, possibly invalid format or "
-                                                          "wrong passphrase";
-    EXPECT_EQ(resultLine, Field(fields, "resultText"));
-    // The text run's algorithm lines follow its result line.
-    const std::string::size_type listed = text.output.find(resultLine + "\n");
-    ASSERT_NE(std::string::npos, listed) << text.output;
-    std::string algorithms;
-    const auto range = fields.equal_range("algorithm");
-    for (auto entry = range.first; entry != range.second; ++entry)
+public:
+    void Add(const ChildResult& text, const ChildResult& json, const std::string& file)
     {
-        algorithms += entry->second + "\n";
+        runs_.push_back({text, json, file});
     }
-    EXPECT_EQ(text.output.substr(listed + resultLine.size() + 1), algorithms);
-    EXPECT_EQ(file.empty() ? "null" : file, Field(fields, "file"));
-    // "quorvel: <concerns>: <reason>\n" on standard error, also in the object.
-    const std::string reason = Field(fields, "reason");
-    const std::string concerns = Field(fields, "reasonConcerns");
-    EXPECT_EQ(reason == "null" ? "" : "quorvel: " + (concerns == "null" ? "" : concerns + ": ") + reason + "\n",
-              text.errors);
-}
+
+    void Check() const
+    {
+        std::vector<std::string> documents;
+        for (const Run& run : runs_)
+        {
+            documents.push_back(run.json.output);
+        }
+        const std::vector<JsonFields> answers = ParseJson(documents);
+        for (std::size_t i = 0; i < runs_.size(); ++i)
+        {
+            SCOPED_TRACE(runs_[i].json.output);
+            Compare(runs_[i], answers[i]);
+        }
+    }
+
+private:
+    struct Run
+    {
+        ChildResult text;
+        ChildResult json;
+        std::string file;
+    };
+
+    static void Compare(const Run& run, const JsonFields& fields)
+    {
+        const ChildResult& text = run.text;
+        EXPECT_EQ(text.exitCode, run.json.exitCode);
+        EXPECT_EQ(text.errors, run.json.errors);
+        EXPECT_EQ(std::to_string(text.exitCode), Field(fields, "result"));
+        const std::string resultLine = text.exitCode == 0   ? "Certificate validated successfully and is compliant"
+                                       : text.exitCode == 1 ? "Certificate is not FIPS 140-2 compliant"
+                                                            : "Could not validate certificate, possibly invalid "
+                                                              "format or wrong passphrase";
+        EXPECT_EQ(resultLine, Field(fields, "resultText"));
+        // The text run's algorithm lines follow its result line.
+        const std::string::size_type listed = text.output.find(resultLine + "\n");
+        EXPECT_NE(std::string::npos, listed) << text.output;
+        std::string algorithms;
+        const auto range = fields.equal_range("algorithm");
+        for (auto entry = range.first; entry != range.second; ++entry)
+        {
+            algorithms += entry->second + "\n";
+        }
+        if (listed != std::string::npos)
+        {
+            EXPECT_EQ(text.output.substr(listed + resultLine.size() + 1), algorithms);
+        }
+        EXPECT_EQ(run.file.empty() ? "null" : run.file, Field(fields, "file"));
+        // "quorvel: <concerns>: <reason>\n" on standard error, also in the object.
+        const std::string reason = Field(fields, "reason");
+        const std::string concerns = Field(fields, "reasonConcerns");
+        EXPECT_EQ(reason == "null" ? "" : "quorvel: " + (concerns == "null" ? "" : concerns + ": ") + reason + "\n",
+                  text.errors);
+    }
+
+    std::vector<Run> runs_;
+};
 
 class QuorvelEndToEndTest : public ::testing::Test
 {
@@ -235,6 +291,7 @@ TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
 {
     const std::string wrongPassword = "wrong password, or the file is damaged (integrity check failed)";
     const std::string notContainer = "not a PKCS#12 file";
+    VerdictComparison verdicts;
     const ValidateCase cases[] = {
         {"aes.pfx", Password, 0, true, nullptr, nullptr, nullptr},
         {"3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
@@ -302,10 +359,11 @@ TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
             EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
         }
         // -json gives the same verdict as one object, with -explain the same algorithms.
-        ExpectSameVerdict(result, Run({"/validate", "-json", Fixture(c.file), c.password}), Fixture(c.file));
-        ExpectSameVerdict(Run({"/validate", "-explain", Fixture(c.file), c.password}),
-                          Run({"/validate", "-explain", "/json", Fixture(c.file), c.password}), Fixture(c.file));
+        verdicts.Add(result, Run({"/validate", "-json", Fixture(c.file), c.password}), Fixture(c.file));
+        verdicts.Add(Run({"/validate", "-explain", Fixture(c.file), c.password}),
+                     Run({"/validate", "-explain", "/json", Fixture(c.file), c.password}), Fixture(c.file));
     }
+    verdicts.Check();
 }
 
 // A file name with a line feed or other control characters still gives one reason line.
@@ -317,12 +375,11 @@ TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)
     EXPECT_EQ("quorvel: " + (home / "two?lines?.pfx").string() + ": cannot read: No such file or directory\n",
               result.errors);
     // In JSON the name keeps its characters; bytes that are not UTF-8 become U+FFFD.
-    const std::multimap<std::string, std::string> fields = ParseJson(Run({"/validate", "-json", name, Password}).output);
-    EXPECT_EQ(name, Field(fields, "file"));
     const std::string notUtf8 = (home / "latin1-\xE9.pfx").string();
-    const std::multimap<std::string, std::string> replaced =
-        ParseJson(Run({"/validate", "-json", notUtf8, Password}).output);
-    EXPECT_EQ((home / "latin1-\xEF\xBF\xBD.pfx").string(), Field(replaced, "file"));
+    const std::vector<JsonFields> answers = ParseJson(
+        {Run({"/validate", "-json", name, Password}).output, Run({"/validate", "-json", notUtf8, Password}).output});
+    EXPECT_EQ(name, Field(answers[0], "file"));
+    EXPECT_EQ((home / "latin1-\xEF\xBF\xBD.pfx").string(), Field(answers[1], "file"));
 }
 
 TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
@@ -531,13 +588,14 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     const fs::path copy = home / "stored.pfx";
 
     const std::string settings = "quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: ";
+    VerdictComparison verdicts;
 
     // Nothing stored yet: the product uses no stored certificate, which the operator is told.
     ChildResult result = Run({"/validate-existing"});
     EXPECT_EQ(0, result.exitCode) << result.errors;
     EXPECT_EQ(progress + Compliant, result.output);
     EXPECT_EQ(settings + "no stored settings (nothing to check)\n", result.errors);
-    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
+    verdicts.Add(result, Run({"/validate-existing", "-json"}), "");
 
     struct StoredCase
     {
@@ -558,8 +616,8 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
                                   : "quorvel: " + copy.string() +
                                         ": FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain\n",
                   result.errors);
-        ExpectSameVerdict(Run({"/validate-existing", "-explain"}), Run({"/validate-existing", "-explain", "-json"}),
-                          copy.string());
+        verdicts.Add(Run({"/validate-existing", "-explain"}), Run({"/validate-existing", "-explain", "-json"}),
+                     copy.string());
         // Both options: only the stored certificate is examined.
         EXPECT_EQ(c.exitCode, Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"}).exitCode);
     }
@@ -591,7 +649,8 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     EXPECT_EQ(settings + "stored password cannot be unprotected: the protected data does not match this machine's key "
                          "and the entropy given (another machine key, other entropy or damaged data)\n",
               result.errors);
-    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
+    verdicts.Add(result, Run({"/validate-existing", "-json"}), "");
+    verdicts.Check();
 }
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
@@ -606,7 +665,9 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
     EXPECT_NE(std::string::npos, result.output.find(NotCompliant));
     EXPECT_EQ("quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: password not in protected form (NUVToolVer is not \"2\")\n",
               result.errors);
-    ExpectSameVerdict(result, Run({"/validate-existing", "-json"}), "");
+    VerdictComparison verdicts;
+    verdicts.Add(result, Run({"/validate-existing", "-json"}), "");
+    verdicts.Check();
     const std::string log = Log();
     // The masking takes the word after "password" for a value.
     EXPECT_NE(std::string::npos, log.find("Plain text TLS certificate password XXX")) << log;
