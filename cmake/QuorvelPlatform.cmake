@@ -12,6 +12,23 @@ else()
   set(QUORVEL_PLATFORM Posix)
 endif()
 
+# Tests that cannot run on Windows as they stand: CTest shows them as not run (disabled).
+#   quorvel_skip_on_windows("why" Suite.Test ...)
+function(quorvel_skip_on_windows reason)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(file "${PROJECT_BINARY_DIR}/windows_skipped_tests.cmake")
+  get_property(started GLOBAL PROPERTY QUORVEL_WINDOWS_SKIP_FILE_STARTED)
+  if(NOT started)
+    file(WRITE "${file}" "")
+    set_property(GLOBAL PROPERTY QUORVEL_WINDOWS_SKIP_FILE_STARTED TRUE)
+  endif()
+  foreach(test IN LISTS ARGN)
+    file(APPEND "${file}" "# ${reason}\nset_tests_properties(\"${test}\" PROPERTIES DISABLED TRUE)\n")
+  endforeach()
+endfunction()
+
 if(WIN32)
   # FindBoost names Boost.Atomic as a dependency of Boost.Thread; on x86-64 every atomic the
   # thread library uses is lock-free and header-only, so the Windows prefix has no atomic library.

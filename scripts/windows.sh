@@ -31,11 +31,12 @@ if [ "$mode" = package ]; then
   exit 0
 fi
 
-cmake --build "$build_dir"
-# One Wine server for the whole run: without it every test start waits for Wine's services.
-wine_env() { scripts/wine-run.sh "$@"; }
-wine_env cmd /c exit 0 >/dev/null
+# One Wine server for the whole run (test discovery in the build included): without it every
+# program start waits for Wine's services. The first start makes the prefix; a server that is
+# already running serves as well (wineserver -p then answers 2).
+scripts/wine-run.sh cmd /c exit 0 >/dev/null
 export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wine64}
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ${QUORVEL_CTEST_ARGS:-}

@@ -1,11 +1,8 @@
 # A program built on the application runner, run by the tests as a child process.
 if(WIN32)
-  # The Windows crash handlers do not report yet: only the assertion texts are tested there.
-  quorvel_test(test_application
-    SOURCES
-      tests/Utility/AssertionTest.cpp
-    LIBRARIES torvex_application
-    LABELS application)
+  # Left out on Windows: the runner, crash-handler and assertion tests end child processes by
+  # POSIX signals (fork, death tests with KilledBySignal), and the Windows crash handlers do not
+  # report yet.
   return()
 endif()
 

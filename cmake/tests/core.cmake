@@ -16,6 +16,8 @@ if(WIN32)
       tests/Utility/TimeFormattingTest.cpp
     LIBRARIES torvex_core
     LABELS core)
+  quorvel_skip_on_windows("the expected texts are the C library's errno messages; Windows has its own"
+    ExceptionTest.InfosAppearInFixedOrderWhateverTheAttachOrder ExceptionTest.ErrorCodeRendersMessageCategoryAndValue)
   return()
 endif()
 

@@ -12,6 +12,10 @@ if(WIN32)
     LIBRARIES torvex_framework
     LABELS framework)
   target_link_libraries(test_framework PRIVATE ole32 shell32)
+  # The program's manifest: without it the system reports a compatibility version, not 10.0.
+  target_sources(test_framework PRIVATE src/Quorvel/quorvel.rc)
+  quorvel_skip_on_windows("a folder opened as a file is refused with access denied on Windows, not EISDIR"
+    ConfigurationManagerTest.UnreadableFileIsReportedWithCodeAndPath)
   target_compile_definitions(test_framework PRIVATE FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
   quorvel_test(test_framework_threads
     SOURCES

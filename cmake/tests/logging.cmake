@@ -7,6 +7,10 @@ if(WIN32)
       tests/Utility/LogProducerInternalTest.cpp
     LIBRARIES torvex_logging
     LABELS logging)
+  quorvel_skip_on_windows("the write failure is made with a Linux device file"
+    LogProducerInternalTest.WriteFailureAfterSetUpReachesTheCaller)
+  quorvel_skip_on_windows("the reference std::wregex takes non-ASCII letters for word characters with MinGW's run-time; the masking keeps the ASCII class of the Linux build"
+    RedactPasswordsTest.WideResultsEqualTheRegularExpressionOnRandomTexts)
   return()
 endif()
 
