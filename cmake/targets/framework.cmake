@@ -7,6 +7,7 @@ add_library(torvex_framework STATIC
   src/Utility/ConfigurationManager.cpp
   src/Utility/ApplicationDataFolderManager.cpp
   src/Utility/ApplicationDataFolderManager${QUORVEL_PLATFORM}.cpp
+  src/Utility/StandardDescriptors${QUORVEL_PLATFORM}.cpp
   src/Utility/OperatingSystemVersionWindows.cpp
   src/Utility/OperatingSystemVersionFactory${QUORVEL_PLATFORM}.cpp
 )

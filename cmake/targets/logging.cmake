@@ -11,6 +11,7 @@ add_library(torvex_logging STATIC
   src/Utility/LogProducerFactoryCreator.cpp
   src/Utility/LogProducerFactoryInternal.cpp
   src/Utility/LogProducerInternal.cpp
+  src/Utility/LogUnavailableNotice.cpp
   src/Utility/LogWriterClientFile/StdioFileHandle.cpp
   src/Utility/LogWriterClientFile/LogWriterClientFileBase.cpp
   src/Utility/LogWriterClientFile/LogWriterClientFile.cpp

@@ -6,6 +6,7 @@
 #include "Utility/LoggedAssertHandler.h"
 #include "Utility/Logger.h"
 #include "Utility/NewHandler.h"
+#include "Utility/StandardDescriptors.h"
 #include "Utility/StartupActionRegistry.h"
 #include "Utility/StringConversion.h"
 #include "Utility/TerminateHandler.h"
@@ -70,6 +71,8 @@ template <class LogCall>
 ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     : showVersion_(false)
 {
+    // Before anything opens a file: a closed standard descriptor would be given to it.
+    Utility::StandardDescriptors::EnsureOpen();
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
@@ -84,6 +87,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
 ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     : showVersion_(false)
 {
+    Utility::StandardDescriptors::EnsureOpen();
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
     std::vector<std::wstring> arguments;
@@ -111,6 +115,8 @@ void ApplicationRunnerBase::InstallHandlers()
 
 void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)
 {
+    std::vector<std::wstring> kept;
+    std::size_t versionOptions = 0;
     for (const std::wstring& argument : arguments)
     {
         if (!argument.empty() && (argument[0] == L'-' || argument[0] == L'/'))
@@ -121,18 +127,27 @@ void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& argum
             // "--version" as well, the form Linux users type.
             if (EqualsIgnoringCase(option, L"version") || EqualsIgnoringCase(option, L"-version"))
             {
-                showVersion_ = true;
-                continue;
+                ++versionOptions;
             }
-            if (EqualsIgnoringCase(option, L"new_folder_structure") ||
-                EqualsIgnoringCase(option, L"-new_folder_structure"))
+            else if (EqualsIgnoringCase(option, L"new_folder_structure") ||
+                     EqualsIgnoringCase(option, L"-new_folder_structure"))
             {
                 Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
                 continue;
             }
         }
-        arguments_.push_back(argument);
+        kept.push_back(argument);
     }
+
+    // The version is the answer only to a command line that asks for nothing else. Next to other
+    // arguments the option goes to the application, which may take it for a password or refuse
+    // it: an exit code of 0 must never stand for a request that was not carried out.
+    if (versionOptions != 0 && versionOptions == kept.size())
+    {
+        showVersion_ = true;
+        return;
+    }
+    arguments_.swap(kept);
 }
 
 int ApplicationRunnerBase::Run()

@@ -11,8 +11,8 @@
 namespace Torvex { namespace Application {
 
 // The fixed life of a program around its application: installs the crash and error handlers
-// (which starts logging), takes the framework's own options out of the arguments, answers the
-// version option, logs the banner, runs the startup actions, lets the application parse its
+// (which starts logging), takes the framework's own options out of the arguments, answers a
+// version option given alone, logs the banner, runs the startup actions, lets the application parse its
 // arguments and run, runs the shutdown actions and returns the exit code. An exception that
 // escapes any of this is logged as fatal and ends the process with abort().
 class ApplicationRunnerBase : private boost::noncopyable
@@ -35,8 +35,9 @@ private:
     void SortArguments(const std::vector<std::wstring>& arguments);
     int RunApplication();
 
-    // The arguments left for the application, in order: the runner takes "version" and
-    // "new_folder_structure" (also "-new_folder_structure") after "-" or "/", in any letter case.
+    // The arguments left for the application, in order: the runner takes "new_folder_structure"
+    // (also "-new_folder_structure") after "-" or "/", in any letter case, and "version" (also
+    // "-version") the same way when nothing but such options is given.
     std::vector<std::wstring> arguments_;
     bool showVersion_;
 };

@@ -1,6 +1,7 @@
 #include "Quorvel/CommandLineScrubber.h"
 
 #include <cstring>
+#include <sys/prctl.h>
 
 namespace Torvex {
 
@@ -15,6 +16,9 @@ void CaptureArguments(int argc, char** argv, char**)
 {
     argumentCount = argc;
     argumentVector = argv;
+    // The arguments may hold a password from the first instruction on: no core dump, and no
+    // other process of the same user reading this one's memory, for the whole run.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 __attribute__((section(".init_array"), used)) void (*const captureArguments)(int, char**, char**) = &CaptureArguments;

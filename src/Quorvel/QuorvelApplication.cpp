@@ -5,6 +5,7 @@
 #include "Quorvel/FailureReason.h"
 #include "Quorvel/JsonVerdict.h"
 #include "Quorvel/QuorvelHelp.h"
+#include "Registry/RegistryException.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -12,6 +13,7 @@
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 #include "Utility/StringConversion.h"
+#include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
@@ -211,7 +213,26 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
 
     if (help_)
     {
+        // Help is an answer of its own: next to anything else it is a mistake.
+        if (arguments.size() != 1)
+        {
+            UsageError("--help is given alone");
+            return result;
+        }
         result.stop = false;
+        return result;
+    }
+
+    // One command a run: a second one, or arguments the stored-certificate check does not take,
+    // would be silently ignored.
+    if (validate_ && validateExisting_)
+    {
+        UsageError("one command at a time: /validate or /validate-existing");
+        return result;
+    }
+    if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.empty() || passwordFromStandardInput_))
+    {
+        UsageError("/validate-existing takes no file, password or -password-stdin");
         return result;
     }
 
@@ -314,10 +335,21 @@ int QuorvelApplication::ValidateExisting()
         reason = RecordFailure("Failed to decode certificate", error, file());
         result = ClassifyOpenSslFailure(error);
     }
-    catch (const Utility::ConfigurationErrorsException& error)
+    catch (const Vorn::PlainTextPasswordException& error)
     {
         reason = RecordFailure("Failed to decode certificate", error, file());
         result = 1;
+    }
+    catch (const Registry::RegistryException& error)
+    {
+        // The store exists but cannot be read or parsed: nothing was checked.
+        reason = RecordFailure("Failed to read the stored certificate settings", error, file());
+        result = 2;
+    }
+    catch (const Utility::ConfigurationErrorsException& error)
+    {
+        reason = RecordFailure("Failed to read the configuration", error, file());
+        result = 2;
     }
     catch (const std::exception& error)
     {
@@ -401,6 +433,14 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
     else
     {
         std::cout << resultLine << ContainerAlgorithmReport::Format(entries);
+    }
+    // The exit code holds the answer all the same, but an answer that could not be written (a full
+    // disk, a closed pipe) is reported.
+    std::cout << std::flush;
+    if (!std::cout)
+    {
+        std::cout.clear();
+        WriteReason(FailureReason(std::string(), "the result could not be written to standard output"));
     }
     WriteReason(reason);
 }

@@ -5,6 +5,7 @@
 #include "Registry/RegistryKeyHandle.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryValue.h"
+#include "Utility/ErrorInfo.h"
 #include "Utility/SimpleBuffer.h"
 
 #include <boost/make_shared.hpp>
@@ -88,7 +89,15 @@ boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::w
     boost::shared_ptr<RegistryKey> key = OpenExisting(hive, path, access, error);
     if (error)
     {
-        throw RegistryException(TORVEX_THROW_LOCATION, error, GetHiveName(hive) + L'\\' + path, std::wstring());
+        RegistryException failure(TORVEX_THROW_LOCATION, error, GetHiveName(hive) + L'\\' + path, std::wstring());
+        boost::filesystem::path file;
+        const std::string reason = RegistryStorePosix::TakeLastFailure(file);
+        if (!reason.empty())
+        {
+            failure << Utility::TagErrorMessage(reason) << Utility::TagOperatorReason(reason)
+                    << Utility::TagErrorPath(file);
+        }
+        throw failure;
     }
     return key;
 }

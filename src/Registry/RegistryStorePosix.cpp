@@ -24,6 +24,14 @@ namespace {
 
 const char* const LogNamespace = "RegistryStore";
 
+struct LoadFailure
+{
+    std::string reason;
+    boost::filesystem::path file;
+};
+
+thread_local LoadFailure lastFailure;
+
 void LogError(const std::string& message)
 {
     Utility::Logger& logger = Utility::Logger::Instance();
@@ -54,6 +62,10 @@ int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vecto
     {
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
+    if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
+    {
+        return EFBIG;
+    }
     bytes.clear();
     std::uint8_t chunk[65536];
     while (true)
@@ -70,6 +82,11 @@ int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vecto
         if (count == 0)
         {
             return 0;
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<std::size_t>(count) > MaxFileSize)
+        {
+            return EFBIG;
         }
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
@@ -105,6 +122,14 @@ int WalkSubKey(const RegistryHive& hive, std::wstring keyPath, const std::wstrin
 
 } // namespace
 
+std::string RegistryStorePosix::TakeLastFailure(boost::filesystem::path& file)
+{
+    LoadFailure failure;
+    std::swap(failure, lastFailure);
+    file = failure.file;
+    return failure.reason;
+}
+
 boost::filesystem::path RegistryStorePosix::GetStoreFolder()
 {
     const char* folder = std::getenv("TORVEX_REGISTRY_DIR");
@@ -121,14 +146,20 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
 {
     const boost::filesystem::path file = GetHiveFile(hiveName);
     std::vector<std::uint8_t> bytes;
+    lastFailure = LoadFailure();
     const int error = ReadFile(file, bytes);
-    if (error == ENOENT || error == ENOTDIR)
+    if (error == ENOENT)
     {
         return RegistryResult::FileNotFound;
     }
     if (error != 0)
     {
-        LogError("Cannot read the registry file " + file.string() + ": " + std::strerror(error));
+        // ENOTDIR too: something that is not a folder stands where the store's folder should be.
+        const std::string detail = error == EFBIG ? "larger than " + std::to_string(MaxFileSize) + " bytes"
+                                                  : std::string(std::strerror(error));
+        lastFailure.reason = "cannot read the registry file: " + detail;
+        lastFailure.file = file;
+        LogError("Cannot read the registry file " + file.string() + ": " + detail);
         return RegistryResult::AccessDenied;
     }
 
@@ -142,6 +173,13 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
         }
         LogError("The registry file is not in the registry export format (" + location + "): " +
                  reader.ErrorReason());
+        lastFailure.reason = "not in the registry export format";
+        if (reader.ErrorLine() != 0)
+        {
+            lastFailure.reason += " at line " + std::to_string(reader.ErrorLine());
+        }
+        lastFailure.reason += ": " + reader.ErrorReason();
+        lastFailure.file = file;
         return RegistryResult::BadDatabase;
     }
     hive = reader.GetHive();

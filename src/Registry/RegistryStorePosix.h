@@ -21,16 +21,24 @@ namespace Torvex { namespace Registry {
 class RegistryStorePosix
 {
 public:
+    // Far above any real store: a larger file is refused rather than read into memory.
+    static constexpr std::uint64_t MaxFileSize = 64ull * 1024 * 1024;
+
     static boost::filesystem::path GetStoreFolder();
     static boost::filesystem::path GetHiveFile(const std::wstring& hiveName);
 
-    // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read, 1009
-    // when it is not in the format. The reason for 5 and 1009 (with file and line) is logged.
     // Reads a whole store file: 0, or the errno value of the failed call (EISDIR or EINVAL
-    // for something that is not a regular file).
+    // for something that is not a regular file, EFBIG for one larger than MaxFileSize).
     static int ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
+    // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read (also
+    // when a part of the folder's path is not a folder), 1009 when it is not in the format. The
+    // reason for 5 and 1009 (with file and line) is logged and kept for TakeLastFailure.
     static int LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive);
+
+    // Why the calling thread's last load of a hive failed with 5 or 1009, and the file, empty
+    // when it did not fail; forgets them.
+    static std::string TakeLastFailure(boost::filesystem::path& file);
 
     // Opens a sub-key below a root (which loads a snapshot of the hive) or below an open key; an
     // empty sub-key opens the parent itself once more. Access asking for changes is refused (5).

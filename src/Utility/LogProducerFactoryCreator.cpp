@@ -4,6 +4,7 @@
 #include "Utility/ApplicationInfo.h"
 #include "Utility/LogLevel.h"
 #include "Utility/LogProducerFactoryInternal.h"
+#include "Utility/LogUnavailableNotice.h"
 #include "Utility/LoggingService.h"
 #include "Utility/StringConversion.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 // This program's logging: set up at the first level test, everything up to Debug, files of at
 // most 5 MiB, the two newest kept, none older than 30 days, no compression.
+constexpr int ActivationNever = 0;
 constexpr int ActivationAtFirstTest = 2;
 constexpr std::uint64_t MaxFileSize = 0x500000;
 constexpr int MaxFiles = 2;
@@ -27,10 +29,21 @@ LogProducerFactory* LogProducerFactoryCreator::Create()
 {
     const std::wstring executableName = ApplicationInfo::Instance().GetExecutableName();
     LoggingService& service = LoggingService::Instance();
-    const boost::filesystem::path logFolder = ApplicationDataFolderManager::Instance().GetLogFolder(
-        boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, false);
+    boost::filesystem::path logFolder;
+    int activation = ActivationAtFirstTest;
+    try
+    {
+        logFolder = ApplicationDataFolderManager::Instance().GetLogFolder(
+            boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, false);
+    }
+    catch (const std::exception& error)
+    {
+        // No usable log folder: the program runs without its log.
+        LogUnavailableNotice::Report(error);
+        activation = ActivationNever;
+    }
     boost::optional<std::uint64_t> maxFileSize = MaxFileSize;
-    service.Configure(ActivationAtFirstTest, static_cast<int>(LogLevel::Debug), Utf8ToWide(logFolder.string()),
+    service.Configure(activation, static_cast<int>(LogLevel::Debug), Utf8ToWide(logFolder.string()),
                       executableName, std::move(maxFileSize), MaxFiles, MaxAgeDays, Compress);
     return new LogProducerFactoryInternal();
 }

@@ -2,6 +2,7 @@
 
 #include "Threading/ScopedLock.h"
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
+#include "Utility/LogUnavailableNotice.h"
 #include "Utility/LoggingSettings.h"
 #include "Utility/StringConversion.h"
 
@@ -76,9 +77,16 @@ void LogProducerInternal::TryConfigure(bool fatal)
         FlushPending();
         configured_.exchange(true, std::memory_order_acq_rel);
     }
+    catch (const std::exception& error)
+    {
+        // Set-up never fails the caller: logging goes silent instead, and the operator is told.
+        LogUnavailableNotice::Report(error);
+        maxLevel_.store(0, std::memory_order_relaxed);
+        ++droppedCount_;
+        configured_.exchange(true, std::memory_order_acq_rel);
+    }
     catch (...)
     {
-        // Set-up never fails the caller: logging goes silent instead.
         maxLevel_.store(0, std::memory_order_relaxed);
         ++droppedCount_;
         configured_.exchange(true, std::memory_order_acq_rel);

@@ -4,6 +4,7 @@
 #include "Utility/ILogProducer.h"
 #include "Utility/LogLinePrefix.h"
 #include "Utility/LogProducerFactory.h"
+#include "Utility/LogUnavailableNotice.h"
 #include "Utility/RedactPasswords.h"
 #include "Utility/SplitNamespaceList.h"
 #include "Utility/StringConversion.h"
@@ -26,6 +27,21 @@ const char* const EnabledNamespacesKey = "Torvex.Library.Diagnostics.EnabledName
 // Room for the prefix, so that the entry is built with one allocation.
 constexpr std::size_t PrefixReserve = 64;
 
+// A log that cannot be written (a full disk, a folder taken away) is reported once; the
+// program goes on without it.
+template <class Entry>
+void WriteEntry(ILogProducer& producer, LogLevel level, const Entry& entry)
+{
+    try
+    {
+        producer.Log(level, entry);
+    }
+    catch (const std::exception& error)
+    {
+        LogUnavailableNotice::Report(error);
+    }
+}
+
 } // namespace
 
 struct Logger::Impl
@@ -41,7 +57,7 @@ struct Logger::Impl
         std::string line = MakeLinePrefix(LogLevel::Fatal);
         line += "Version: ";
         line += VersionText;
-        producer->Log(LogLevel::Fatal, line);
+        WriteEntry(*producer, LogLevel::Fatal, line);
     }
 
     void Write(LogLevel level, const std::string* namespaceText, const std::exception* error,
@@ -61,7 +77,7 @@ struct Logger::Impl
             entry += '\n';
             entry += description;
         }
-        producer->Log(level, entry);
+        WriteEntry(*producer, level, entry);
     }
 };
 
@@ -101,7 +117,7 @@ void Logger::Log(LogLevel level, const std::string& namespaceText, const std::ws
     AppendLinePrefix(entry, level);
     entry += Utf8ToWide(namespaceText);
     AppendRedactedPasswords(entry, message);
-    impl_->producer->Log(level, entry);
+    WriteEntry(*impl_->producer, level, entry);
 }
 
 void Logger::Log(LogLevel level, const std::string& namespaceText, const std::exception& error,

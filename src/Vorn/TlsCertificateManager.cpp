@@ -1,7 +1,6 @@
 #include "Vorn/TlsCertificateManager.h"
 
 #include "Utility/Base64.h"
-#include "Utility/ConfigurationErrorsException.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/Logger.h"
 #include "Utility/Security/DataProtection.h"
@@ -9,6 +8,7 @@
 #include "Utility/StringConversion.h"
 #include "Vorn/IVornTlsCertificateFileLoader.h"
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
+#include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -82,7 +82,7 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
     if (toolVersion != expectedVersion)
     {
         LogInfo("Plain text TLS certificate password found");
-        throw Utility::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
+        throw PlainTextPasswordException(TORVEX_THROW_LOCATION)
             << Utility::TagErrorMessage("Unhandled plain text TLS certificate password found")
             << Utility::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
     }

@@ -20,8 +20,9 @@ public:
 
     // Reads the settings and opens the certificate with the unprotected password. An empty
     // pointer when no certificate file is configured. A storage-format version other than "2"
-    // (a plain-text password) throws ConfigurationErrorsException; other failures come from the
-    // conversions, Base64 decoding, DecryptString, the loader and the container.
+    // (a plain-text password) throws PlainTextPasswordException; other failures come from the
+    // settings, the configuration, the conversions, Base64 decoding, DecryptString, the loader
+    // and the container.
     static boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> GetTlsCertificate(
         IVornTlsCertificateRegistryValues* values, IVornTlsCertificateFileLoader* loader);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ private:
 bool VornPasswordInputPosix::ReadLine(const std::string& prompt, std::string& password, std::string& reason)
 {
     password.clear();
+    // From here on the process holds a password: no core dump may carry it away.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
     std::unique_ptr<EchoOff> echoOff;
     if (terminal)
@@ -88,7 +91,9 @@ bool VornPasswordInputPosix::ReadLine(const std::string& prompt, std::string& pa
         }
         else
         {
+            // The rest of the line is not read: its length could be anything.
             tooLong = true;
+            break;
         }
     }
     echoOff.reset();

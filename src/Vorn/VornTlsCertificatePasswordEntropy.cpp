@@ -24,7 +24,8 @@ std::string VornTlsCertificatePasswordEntropy::Get()
     {
         throw Utility::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
             << Utility::TagErrorMessage("The setting \"" + std::string(SettingKey) +
-                                        "\" must be exactly 14 ASCII characters");
+                                        "\" must be exactly 14 ASCII characters")
+            << Utility::TagErrorPath(Utility::ConfigurationManager::DefaultFile());
     }
     return value;
 }

@@ -7,8 +7,10 @@
 namespace Torvex { namespace Vorn {
 
 // The settings under HKEY_LOCAL_MACHINE\Software\Torvex: "NUVCertFile", "NUVCertPass" and
-// "NUVToolVer". Registry failures are not reported: a missing key or value leaves every output
-// unchanged; a value that is not a string leaves it and the outputs after it unchanged.
+// "NUVToolVer". No store, no key or no "NUVCertFile" leaves every output unchanged: the machine
+// has no stored settings. A missing "NUVCertPass" or "NUVToolVer" leaves only that output
+// unchanged; a value that is not a string leaves it and the outputs after it unchanged. A store
+// that exists but cannot be read or parsed throws RegistryException with the reason and the file.
 class VornTlsCertificateRegistryValues : public IVornTlsCertificateRegistryValues
 {
 public:

@@ -66,9 +66,9 @@ class VersionOptionTest : public ApplicationRunnerTest, public ::testing::WithPa
 };
 
 const VersionCase versionCases[] = {
-    {"DashWithOtherArguments", {"-version", "exit", "/tmp/file"}},
+    {"DashAlone", {"-version"}},
     {"SlashInCapitals", {"/VERSION"}},
-    {"MixedCaseAfterPositional", {"exit", "-Version"}},
+    {"DoubleDashTwiceWithFolderOption", {"--Version", "/new_folder_structure", "--version"}},
 };
 
 struct SortCase
@@ -91,6 +91,9 @@ class ArgumentSortingTest : public ApplicationRunnerTest, public ::testing::With
 const SortCase sortCases[] = {
     {"NothingTaken", {"exit", "-versions", "/versions", "-", "/"}, {"exit", "-versions", "/versions", "-", "/"}, false},
     {"AbsolutePathsPassOn", {"exit", "/tmp/some file", "/version/file"}, {"exit", "/tmp/some file", "/version/file"},
+     false},
+    // Next to other arguments a version option is the application's to judge.
+    {"VersionWithOtherArguments", {"exit", "-Version", "/tmp/file", "/version"}, {"exit", "-Version", "/tmp/file", "/version"},
      false},
     {"DoubleDashNewFolderStructure", {"exit", "--new_folder_structure"}, {"exit"}, true},
     {"SlashNewFolderStructureInCapitals", {"/NEW_FOLDER_STRUCTURE", "exit"}, {"exit"}, true},

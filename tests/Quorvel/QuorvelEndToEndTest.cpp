@@ -239,7 +239,7 @@ protected:
     {
         return {{"HOME", home.string()},
                 {"XDG_DATA_HOME", (home / "data").string()},
-                {"TORVEX_CONFIG", (home / "absent.conf").string()},
+                {"TORVEX_CONFIG", config.string()},
                 {"TORVEX_REGISTRY_DIR", (home / "registry").string()},
                 {"TORVEX_MACHINE_KEY", (home / "machine.key").string()}};
     }
@@ -272,6 +272,8 @@ protected:
 
     const TestFolder homeFolder;
     const fs::path home = homeFolder.Path();
+    // Absent unless a test writes it.
+    fs::path config = home / "torvex.conf";
 };
 
 std::unique_ptr<TestFolder> QuorvelEndToEndTest::fixtures;
@@ -394,6 +396,9 @@ TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
     const std::string noCommand = "quorvel: no command given: /validate or /validate-existing (see --help)\n"
                                   "Unknown option specified\n";
     const std::string tooMany = "quorvel: too many arguments (see --help)\n";
+    const std::string twoCommands = "quorvel: one command at a time: /validate or /validate-existing\n";
+    const std::string storedOnly = "quorvel: /validate-existing takes no file, password or -password-stdin\n";
+    const std::string noStoredSettings = "quorvel: HKEY_LOCAL_MACHINE\\Software\\Torvex: no stored settings (nothing to check)\n";
     const GrammarCase cases[] = {
         {{}, 1, noCommand + Usage},
         {{"/VALIDATE", file, Password}, 1, tooMany + Usage},
@@ -407,6 +412,18 @@ TEST_F(QuorvelEndToEndTest, CommandLineGrammar)
         {{"/bogus"}, 1, noCommand + Usage},
         {{"-validate", file, Password}, 0, ""},
         {{"--help"}, 0, ""},
+        // The version is an answer only on its own: elsewhere it is a password or an unknown option.
+        {{"/validate", Fixture("rc2.pfx"), "/version"}, 2,
+         "quorvel: " + Fixture("rc2.pfx") + ": wrong password, or the file is damaged (integrity check failed)\n"},
+        {{"/validate", Fixture("rc2.pfx"), "-VeRsIoN"}, 1, "quorvel: unknown option (see --help)\n" + Usage},
+        {{"/validate", Fixture("rc2.pfx"), Password, "--version"}, 1, "quorvel: unknown option (see --help)\n" + Usage},
+        // One command a run, and nothing the command does not take.
+        {{"/validate", "/validate-existing", file, Password}, 1, twoCommands + Usage},
+        {{"/validate-existing", "/validate", file, Password}, 1, twoCommands + Usage},
+        {{"/validate-existing", "extra", "args"}, 1, storedOnly + Usage},
+        {{"/validate-existing", "-password-stdin"}, 1, storedOnly + Usage},
+        {{"--help", "/validate", file, Password}, 1, "quorvel: --help is given alone\n" + Usage},
+        {{"/validate-existing", "/validate-existing"}, 0, noStoredSettings},
     };
     for (const GrammarCase& c : cases)
     {
@@ -442,7 +459,7 @@ TEST_F(QuorvelEndToEndTest, HelpAndVersionGoToStandardOutput)
 
     for (const std::string option : {"--version", "/VERSION", "-version"})
     {
-        const ChildResult version = Run({option, "/validate"});
+        const ChildResult version = Run({option});
         EXPECT_EQ(0, version.exitCode) << option;
         EXPECT_NE(std::string::npos, version.output.find("\nOpenSSL version is: OpenSSL 3.")) << version.output;
         EXPECT_EQ(2, std::count(version.output.begin(), version.output.end(), '\n')) << version.output;
@@ -618,8 +635,10 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
                   result.errors);
         verdicts.Add(Run({"/validate-existing", "-explain"}), Run({"/validate-existing", "-explain", "-json"}),
                      copy.string());
-        // Both options: only the stored certificate is examined.
-        EXPECT_EQ(c.exitCode, Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"}).exitCode);
+        // Both commands: a usage error rather than an answer about one of them.
+        const ChildResult both = Run({"/validate-existing", "/validate", Fixture("missing.pfx"), "x"});
+        EXPECT_EQ(1, both.exitCode);
+        EXPECT_EQ("quorvel: one command at a time: /validate or /validate-existing\n" + Usage, both.errors);
     }
 
     // The stored file is gone: not validated.
@@ -673,6 +692,191 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
     EXPECT_NE(std::string::npos, log.find("Plain text TLS certificate password XXX")) << log;
     EXPECT_NE(std::string::npos, log.find("Failed to decode certificate")) << log;
     EXPECT_EQ(std::string::npos, log.find(Password)) << log;
+}
+
+TEST_F(QuorvelEndToEndTest, ValidateExistingTellsADamagedStoreFromNoStoredSettings)
+{
+    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const fs::path registry = home / "registry";
+    const fs::path hive = registry / "HKEY_LOCAL_MACHINE.reg";
+    const fs::path copy = home / "stored.pfx";
+    fs::copy_file(Fixture("rc2.pfx"), copy);
+    ASSERT_EQ(0, RunChild(store, {copy.string()}, ChildOptions{Environment(), Password + "\n"}).exitCode);
+    const std::string stored = ReadFile(hive);
+    ASSERT_EQ(1, Run({"/validate-existing"}).exitCode);
+
+    // The stored text without the line that holds `name`.
+    const auto without = [&stored](const std::string& name) {
+        const std::string::size_type start = stored.find("\"" + name + "\"=");
+        EXPECT_NE(std::string::npos, start) << stored;
+        return stored.substr(0, start) + stored.substr(stored.find('\n', start) + 1);
+    };
+    std::string otherVersion = stored;
+    otherVersion.replace(otherVersion.find("5.00"), 4, "9.99");
+
+    struct StoreCase
+    {
+        const char* name;
+        std::string contents;
+        int exitCode;
+        const char* reason;  // in the log, after the file's path
+    };
+    const StoreCase cases[] = {
+        {"junk line appended", stored + "junk\r\n", 2, "not in the registry export format"},
+        {"unterminated value", stored + "\"Other\"=\"no end\r\n", 2, "not in the registry export format"},
+        {"other header version", otherVersion, 2, "not in the registry export format"},
+        {"a folder in place of the file", "", 2, "Is a directory"},
+        {"a file in place of the folder", "", 2, "Not a directory"},
+        // A missing version means a password in plain text, which is refused.
+        {"no version", without("NUVToolVer"), 1, nullptr},
+        // Without a certificate file the machine has no stored certificate.
+        {"no certificate file", without("NUVCertFile"), 0, nullptr},
+        {"no key", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n", 0, nullptr},
+    };
+    for (const StoreCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        fs::remove_all(registry);
+        if (std::string(c.name) == "a folder in place of the file")
+        {
+            fs::create_directories(hive);
+        }
+        else if (std::string(c.name) == "a file in place of the folder")
+        {
+            WriteFile(registry, "not a folder");
+        }
+        else
+        {
+            fs::create_directories(registry);
+            WriteFile(hive, c.contents);
+        }
+        const ChildResult result = Run({"/validate-existing"});
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
+        EXPECT_NE(std::string::npos,
+                  result.output.find(c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated))
+            << result.output;
+        if (c.reason != nullptr)
+        {
+            const std::string log = Log();
+            EXPECT_NE(std::string::npos, log.find("Failed to read the stored certificate settings")) << log;
+            EXPECT_NE(std::string::npos, log.find(c.reason)) << log;
+            EXPECT_NE(std::string::npos, log.find(hive.string())) << log;
+        }
+        fs::remove_all(registry);
+    }
+}
+
+TEST_F(QuorvelEndToEndTest, ValidateExistingWithAnUnusableConfigurationDoesNotValidate)
+{
+    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const fs::path copy = home / "stored.pfx";
+    fs::copy_file(Fixture("aes.pfx"), copy);
+    ASSERT_EQ(0, RunChild(store, {copy.string()}, ChildOptions{Environment(), Password + "\n"}).exitCode);
+    ASSERT_EQ(0, Run({"/validate-existing"}).exitCode);
+
+    struct ConfigurationCase
+    {
+        const char* name;
+        std::string contents;  // empty: a folder in place of the file
+        const char* reason;
+        bool file;  // the reason names the file
+    };
+    const ConfigurationCase cases[] = {
+        {"a line without a value", "# settings\ngarbage line\n", "Malformed configuration line 2", true},
+        {"a folder in place of the file", "", "Is a directory", true},
+        {"entropy of the wrong length", "Torvex.Vorn.TlsCertificatePasswordEntropy=short\n", "exactly 14 ASCII characters", false},
+    };
+    for (const ConfigurationCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        if (c.contents.empty())
+        {
+            fs::create_directories(config);
+        }
+        else
+        {
+            WriteFile(config, c.contents);
+        }
+        fs::remove_all(home / "data");
+        const ChildResult result = Run({"/validate-existing"});
+        EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+        EXPECT_NE(std::string::npos, result.output.find(NotValidated)) << result.output;
+        // A configuration the log writer cannot read silences the log: the reason is then told
+        // on standard error.
+        const std::string told = Log() + result.errors;
+        EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+        if (c.file)
+        {
+            EXPECT_NE(std::string::npos, told.find(config.string())) << told;
+        }
+    }
+    fs::remove_all(config);
+    EXPECT_EQ(0, Run({"/validate-existing"}).exitCode);
+}
+
+TEST_F(QuorvelEndToEndTest, AnswersWithoutAUsableLogFolder)
+{
+    struct LogFolderCase
+    {
+        const char* name;
+        fs::path fileInTheWay;  // a file where a folder of the log's path should be
+        const char* logged;     // what the notice names
+    };
+    const LogFolderCase cases[] = {
+        {"data folder is a file", home / "data", "Not a directory"},
+        {"log folder is a file", home / "data" / "Torvex" / "Log" / "quorvel", "File exists"},
+    };
+    for (const LogFolderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home / "data");
+        fs::create_directories(c.fileInTheWay.parent_path());
+        WriteFile(c.fileInTheWay, "in the way");
+        for (const auto& answer : {std::make_pair("aes.pfx", 0), std::make_pair("rc2.pfx", 1)})
+        {
+            const ChildResult result = Run({"/validate", Fixture(answer.first), Password});
+            ASSERT_EQ(0, result.signal) << result.errors;
+            EXPECT_EQ(answer.second, result.exitCode) << result.errors;
+            EXPECT_NE(std::string::npos, result.output.find(answer.second == 0 ? Compliant : NotCompliant))
+                << result.output;
+            // Said once, however many entries the run had for its log.
+            const std::string notice = "quorvel: the log is unavailable (";
+            EXPECT_EQ(0u, result.errors.find(notice)) << result.errors;
+            EXPECT_EQ(result.errors.find(notice), result.errors.rfind(notice)) << result.errors;
+            EXPECT_NE(std::string::npos, result.errors.find(c.logged)) << result.errors;
+        }
+    }
+}
+
+TEST_F(QuorvelEndToEndTest, ClosedOrFullStandardStreams)
+{
+    // With standard error closed, the usage text must not end up in the log file that took its
+    // number.
+    ChildOptions options{Environment(), ""};
+    options.closedDescriptors = {STDERR_FILENO};
+    ChildResult result = RunChild(Program(), {"/bogus"}, options);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(std::string::npos, Log().find("Usage")) << Log();
+
+    // The same for standard output and the answer; standard input closed is no input.
+    options.closedDescriptors = {STDIN_FILENO, STDOUT_FILENO};
+    result = RunChild(Program(), {"/validate", Fixture("aes.pfx"), Password}, options);
+    EXPECT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ(std::string::npos, Log().find(Compliant)) << Log();
+    result = RunChild(Program(), {"/validate", "-password-stdin", Fixture("aes.pfx")}, options);
+    EXPECT_EQ(1, result.exitCode) << result.errors;
+    EXPECT_EQ(std::string::npos, Log().find("Usage")) << Log();
+
+    // An answer that cannot be written is reported; the exit code still holds it.
+    options.closedDescriptors.clear();
+    options.outputFile = "/dev/full";
+    result = RunChild(Program(), {"/validate", Fixture("rc2.pfx"), Password}, options);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.errors.find("quorvel: the result could not be written to standard output"))
+        << result.errors;
 }
 
 } // namespace

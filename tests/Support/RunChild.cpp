@@ -123,6 +123,13 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         throw std::runtime_error("fcntl failed");
     }
 
+    Utility::FileDescriptorPosix outputFile(
+        options.outputFile.empty() ? -1 : open(options.outputFile.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!options.outputFile.empty() && !outputFile.IsOpen())
+    {
+        throw std::runtime_error("cannot open " + options.outputFile);
+    }
+
     const pid_t child = fork();
     if (child < 0)
     {
@@ -130,10 +137,15 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
     if (child == 0)
     {
-        if (dup2(input.ReadEnd(), STDIN_FILENO) < 0 || dup2(output.WriteEnd(), STDOUT_FILENO) < 0
+        if (dup2(input.ReadEnd(), STDIN_FILENO) < 0
+            || dup2(outputFile.IsOpen() ? outputFile.Get() : output.WriteEnd(), STDOUT_FILENO) < 0
             || dup2(errors.WriteEnd(), STDERR_FILENO) < 0)
         {
             _exit(125);
+        }
+        for (const int descriptor : options.closedDescriptors)
+        {
+            close(descriptor);
         }
         // This process ignores SIGPIPE (below); the program starts with the default.
         std::signal(SIGPIPE, SIG_DFL);
@@ -151,6 +163,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 
     // A child that ends without reading its input must not end the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    outputFile.Close();
     input.CloseReadEnd();
     output.CloseWriteEnd();
     errors.CloseWriteEnd();

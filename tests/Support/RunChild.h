@@ -4,18 +4,30 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Torvex { namespace Test {
 
 struct ChildOptions
 {
+    ChildOptions() = default;
+    ChildOptions(std::map<std::string, std::string> changes, std::string standardInput)
+        : environment(std::move(changes)), input(std::move(standardInput))
+    {
+    }
+
     // Changes to the inherited environment; an empty value removes the variable.
     std::map<std::string, std::string> environment;
     // Given on standard input, which is closed afterwards.
     std::string input;
     // The child's RLIMIT_AS; RLIM_INFINITY keeps the inherited limit.
     rlim_t addressSpaceLimit = RLIM_INFINITY;
+    // When set, standard output goes to this existing file (a device such as /dev/full, say)
+    // instead of being collected.
+    std::string outputFile;
+    // Standard descriptors (0, 1, 2) the program starts with closed.
+    std::vector<int> closedDescriptors;
 };
 
 struct ChildResult

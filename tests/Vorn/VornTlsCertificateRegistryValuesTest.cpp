@@ -1,4 +1,5 @@
 #include "Registry/LogCapture.h"
+#include "Registry/RegistryException.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
@@ -24,21 +25,24 @@ TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
     const struct
     {
         const char* name;
-        const char* store;  // nullptr: no hive file
+        const char* store;  // nullptr: no hive file; "folder": a folder in its place
         std::string body;
         const wchar_t* file;
         const wchar_t* password;
         const wchar_t* version;
+        bool throws = false;  // the store exists but cannot be read
     } cases[] = {
         {"all three", "", header + file + pass + version, L"/c.pfx", L"QUJD", L"2"},
         {"names in other case", "", header + "\"nuvcertfile\"=\"/c.pfx\"\n\"NUVCERTPASS\"=\"QUJD\"\n\"nuvToolVer\"=\"2\"\n", L"/c.pfx", L"QUJD", L"2"},
         {"expandable text is not expanded", "", header + file + pass + "\"NUVToolVer\"=hex(2):25,00,58,00,25,00,00,00\n", L"/c.pfx", L"QUJD", L"%X%"},
         {"no hive file", nullptr, "", L"keep", L"keep", L"keep"},
         {"key missing", "", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n", L"keep", L"keep", L"keep"},
-        {"file not in the format", "", header + "\"NUVCertFile\"=\"open\n", L"keep", L"keep", L"keep"},
-        {"password missing", "", header + file + version, L"keep", L"keep", L"keep"},
+        {"file not in the format", "", header + "\"NUVCertFile\"=\"open\n", L"keep", L"keep", L"keep", true},
+        {"a folder in place of the file", "folder", "", L"keep", L"keep", L"keep", true},
+        // A missing password or version is that value's own absence; only a missing file means no settings.
+        {"password missing", "", header + file + version, L"/c.pfx", L"keep", L"2"},
         {"file missing", "", header + pass + version, L"keep", L"keep", L"keep"},
-        {"version missing", "", header + file + pass, L"keep", L"keep", L"keep"},
+        {"version missing", "", header + file + pass, L"/c.pfx", L"QUJD", L"keep"},
         {"file not a string", "", header + "\"NUVCertFile\"=dword:1\n" + pass + version, L"keep", L"keep", L"keep"},
         {"password not a string", "", header + file + "\"NUVCertPass\"=hex:41\n" + version, L"/c.pfx", L"keep", L"keep"},
         {"version not a string", "", header + file + pass + "\"NUVToolVer\"=dword:2\n", L"/c.pfx", L"QUJD", L"keep"},
@@ -46,8 +50,12 @@ TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
     for (const auto& expected : cases)
     {
         SCOPED_TRACE(expected.name);
-        boost::filesystem::remove(folder.Path() / "HKEY_LOCAL_MACHINE.reg");
-        if (expected.store != nullptr)
+        boost::filesystem::remove_all(folder.Path() / "HKEY_LOCAL_MACHINE.reg");
+        if (expected.store != nullptr && std::string(expected.store) == "folder")
+        {
+            boost::filesystem::create_directory(folder.Path() / "HKEY_LOCAL_MACHINE.reg");
+        }
+        else if (expected.store != nullptr)
         {
             folder.WriteFile("HKEY_LOCAL_MACHINE.reg", expected.body);
         }
@@ -55,7 +63,14 @@ TEST(VornTlsCertificateRegistryValuesTest, WhatEachStoreLeavesInTheOutputs)
         std::wstring password = L"keep";
         std::wstring toolVersion = L"keep";
         VornTlsCertificateRegistryValues values;
-        values.ReadValues(certificateFile, password, toolVersion);
+        if (expected.throws)
+        {
+            EXPECT_THROW(values.ReadValues(certificateFile, password, toolVersion), Torvex::Registry::RegistryException);
+        }
+        else
+        {
+            values.ReadValues(certificateFile, password, toolVersion);
+        }
         EXPECT_EQ(expected.file, certificateFile);
         EXPECT_EQ(expected.password, password);
         EXPECT_EQ(expected.version, toolVersion);

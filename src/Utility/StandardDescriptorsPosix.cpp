@@ -1,0 +1,27 @@
+#include "Utility/StandardDescriptors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Torvex { namespace Utility {
+
+void StandardDescriptors::EnsureOpen()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor)
+    {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+        {
+            continue;
+        }
+        // The lowest free number is the closed one: the lower ones are open by now.
+        const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor)
+        {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
+
+}} // namespace Torvex::Utility
