@@ -11,6 +11,7 @@
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/PlainTextPasswordException.h"
@@ -18,7 +19,10 @@
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
 
+#include <openssl/crypto.h>
+
 #include <iostream>
+#include <string>
 
 namespace Torvex {
 
@@ -126,20 +130,56 @@ bool IsOption(const std::wstring& argument)
     return false;
 }
 
-// The first line of standard input without its line end; false when the input has no line.
-bool ReadPasswordLine(std::wstring& password)
+// The longest password taken from standard input, the same bound as the store command's.
+constexpr std::size_t MaxPasswordLength = 4096;
+
+enum class PasswordLine
+{
+    Read,
+    Missing,
+    TooLong,
+};
+
+// The first line of standard input without its line end. Reading stops at the bound: a line of
+// any length must not take memory or time without end.
+PasswordLine ReadPasswordLine(std::wstring& password)
 {
     std::string line;
-    if (!std::getline(std::cin, line) && line.empty())
+    bool anything = false;
+    for (int c = std::cin.get(); c != std::char_traits<char>::eof(); c = std::cin.get())
     {
-        return false;
+        anything = true;
+        if (c == '\n')
+        {
+            break;
+        }
+        // One byte more for a carriage return before the line end.
+        if (line.size() > MaxPasswordLength)
+        {
+            OPENSSL_cleanse(&line[0], line.size());
+            return PasswordLine::TooLong;
+        }
+        line += static_cast<char>(c);
+    }
+    if (!anything)
+    {
+        return PasswordLine::Missing;
     }
     if (!line.empty() && line.back() == '\r')
     {
         line.pop_back();
     }
+    if (line.size() > MaxPasswordLength)
+    {
+        OPENSSL_cleanse(&line[0], line.size());
+        return PasswordLine::TooLong;
+    }
     password = Utility::NarrowToWide(line);
-    return true;
+    if (!line.empty())
+    {
+        OPENSSL_cleanse(&line[0], line.size());
+    }
+    return PasswordLine::Read;
 }
 
 } // namespace
@@ -250,7 +290,14 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                        "give it there, not on the command line");
             return result;
         }
-        if (!ReadPasswordLine(certificatePassword_))
+        const PasswordLine line = ReadPasswordLine(certificatePassword_);
+        if (line == PasswordLine::TooLong)
+        {
+            WriteReason(FailureReason(std::string(), "-password-stdin: the password is longer than " +
+                                                         std::to_string(MaxPasswordLength) + " characters"));
+            return result;
+        }
+        if (line == PasswordLine::Missing)
         {
             UsageError("-password-stdin: standard input holds no password line");
             return result;
@@ -378,7 +425,8 @@ int QuorvelApplication::Validate()
         file = narrowPath;
         Progress("Validating certificate " + narrowPath + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
-        const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(narrowPath);
+        const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(
+            narrowPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         Progress("Trying to decode certificate...\n");
         if (explain_)
         {

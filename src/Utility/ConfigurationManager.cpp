@@ -22,6 +22,8 @@ const char* const DefaultConfigurationFile = "/etc/torvex/torvex.conf";
 
 using ValueMap = std::map<std::string, std::wstring>;
 
+constexpr std::size_t MaxFileSize = 1024 * 1024;
+
 struct FileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -51,6 +53,13 @@ bool ReadWholeFile(const boost::filesystem::path& file, std::string& contents)
     for (;;)
     {
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), stream.get());
+        if (contents.size() + count > MaxFileSize)
+        {
+            // /dev/zero, say: a few settings never take this much.
+            throw ConfigurationErrorsException(TORVEX_THROW_LOCATION)
+                << TagErrorMessage("The configuration file is larger than " + std::to_string(MaxFileSize) + " bytes")
+                << TagErrorPath(file);
+        }
         contents.append(buffer.data(), count);
         if (count < buffer.size())
         {

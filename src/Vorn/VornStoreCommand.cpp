@@ -1,8 +1,10 @@
 #include "Vorn/VornStoreCommand.h"
 
+#include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/ReadFileToBuffer.h"
+#include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
@@ -65,6 +67,28 @@ private:
 
 } // namespace
 
+bool VornStoreCommand::CheckStore(std::string& problem)
+{
+    const boost::filesystem::path folder = Registry::RegistryStorePosix::GetStoreFolder();
+    boost::system::error_code statusError;
+    const boost::filesystem::file_status status = boost::filesystem::status(folder, statusError);
+    if (boost::filesystem::exists(status) && !boost::filesystem::is_directory(status))
+    {
+        problem = "the store folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    boost::shared_ptr<const Registry::RegistryHive> hive;
+    const int loaded = Registry::RegistryStorePosix::LoadHive(L"HKEY_LOCAL_MACHINE", hive);
+    if (loaded == Registry::RegistryResult::Success || loaded == Registry::RegistryResult::FileNotFound)
+    {
+        return true;
+    }
+    boost::filesystem::path file;
+    const std::string reason = Registry::RegistryStorePosix::TakeLastFailure(file);
+    problem = file.string() + ": " + (reason.empty() ? std::string("the store cannot be read") : reason);
+    return false;
+}
+
 void VornStoreCommand::PrintUsage(std::ostream& stream)
 {
     stream << "Usage: quorvel-store CERTIFICATE_FILE\n"
@@ -126,6 +150,15 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
     const PasswordWipe<std::string> wipe(password);
     try
     {
+        // The store is checked before anything is made: a store that cannot take the settings
+        // must leave no machine key behind either.
+        std::string storeProblem;
+        if (!CheckStore(storeProblem))
+        {
+            error << "quorvel-store: " << storeProblem << "; nothing was stored\n";
+            return ExitFailure;
+        }
+
         const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
         if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
         {
@@ -140,7 +173,7 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         }
 
         // Refuse settings that would not work: the certificate must open with the password.
-        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate);
+        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         try
         {
             std::wstring widePassword = Utility::Utf8ToWide(password);

@@ -23,6 +23,11 @@ public:
     static void PrintUsage(std::ostream& stream);
     // The usage, options, exit codes, files and an example.
     static void PrintHelp(std::ostream& stream);
+
+private:
+    // False, with the problem named, when the store exists but cannot be read or parsed, or its
+    // folder is not a folder.
+    static bool CheckStore(std::string& problem);
 };
 
 }} // namespace Torvex::Vorn

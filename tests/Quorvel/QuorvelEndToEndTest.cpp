@@ -879,4 +879,45 @@ TEST_F(QuorvelEndToEndTest, ClosedOrFullStandardStreams)
         << result.errors;
 }
 
+TEST_F(QuorvelEndToEndTest, ReadsFilesOfUnknownSizeAndBoundsEveryInput)
+{
+    const std::string container = ReadFile(Fixture("aes.pfx"));
+    const std::string limit = std::to_string(16 * 1024 * 1024);
+
+    // A pipe reports no size: it is read to its end.
+    ChildResult result = Run({"/validate", "/dev/stdin", Password}, container);
+    EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
+    EXPECT_NE(std::string::npos, result.output.find(Compliant)) << result.output;
+    result = Run({"/validate", "/dev/stdin", Password}, std::string(16 * 1024 * 1024 + 1, 'x'));
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    EXPECT_NE(std::string::npos, Log().find("the file is larger than " + limit + " bytes")) << Log();
+
+    // A file larger than any real container is refused before it is read.
+    const fs::path huge = home / "huge.pfx";
+    WriteFile(huge, container);
+    fs::resize_file(huge, 16 * 1024 * 1024 + 1);
+    result = Run({"/validate", huge.string(), Password});
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    EXPECT_EQ("Validating certificate " + huge.string() + "...\n" + NotValidated, result.output);
+
+    // A password line beyond the store command's bound is refused without reading the rest.
+    const std::string refusal = "quorvel: -password-stdin: the password is longer than 4096 characters\n";
+    result = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, std::string(4097, 'p') + "\n");
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.errors.find(refusal)) << result.errors;
+    result = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, std::string(4096, 'p') + "\r\n");
+    EXPECT_EQ(2, result.exitCode) << result.errors;
+    EXPECT_EQ(std::string::npos, result.errors.find(refusal)) << result.errors;
+
+    // A configuration without end is refused with its reason.
+    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    ASSERT_EQ(0, RunChild(store, {Fixture("aes.pfx")}, ChildOptions{Environment(), Password + "\n"}).exitCode);
+    config = "/dev/zero";
+    result = Run({"/validate-existing"});
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    EXPECT_NE(std::string::npos, result.errors.find("The configuration file is larger than")) << result.errors;
+    result = Run({"/validate", Fixture("aes.pfx"), Password});
+    EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
+}
+
 } // namespace

@@ -223,3 +223,37 @@ TEST_F(QuorvelStoreTest, HelpGoesToStandardOutput)
         }
     }
 }
+
+TEST_F(QuorvelStoreTest, AStoreThatCannotTakeTheSettingsIsNamedBeforeAnythingIsMade)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    const struct
+    {
+        const char* name;
+        std::string hive;  // empty: a file in place of the store's folder
+        const char* message;
+    } cases[] = {
+        {"a file in place of the folder", "", "is not a folder"},
+        {"a damaged store", "Windows Registry Editor Version 5.00\r\n\r\njunk\r\n", "at line 3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::filesystem::remove_all(store_);
+        if (c.hive.empty())
+        {
+            WriteFile(store_, "not a folder");
+        }
+        else
+        {
+            WriteStore(c.hive);
+        }
+        const ChildResult result = Store({pfx.Secret().string()}, "secret\n");
+        EXPECT_EQ(1, result.exitCode);
+        EXPECT_NE(std::string::npos, result.errors.find(c.message)) << result.errors;
+        EXPECT_NE(std::string::npos, result.errors.find(store_.string())) << result.errors;
+        EXPECT_FALSE(boost::filesystem::exists(keyFile_));
+        EXPECT_EQ(c.hive.empty() ? std::string("not a folder") : c.hive,
+                  ReadFile(c.hive.empty() ? store_ : HiveFile()));
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <openssl/pkcs12.h>
 
+#include <cstdint>
+
 namespace Torvex { namespace Utility { namespace Security {
 
 class Pkcs12Password;
@@ -25,6 +27,10 @@ class Pkcs12Password;
 class Pkcs12ContainerReader
 {
 public:
+    // Far above any real container (a key and a long chain take kilobytes): a larger file is
+    // refused before it is read.
+    static constexpr std::uint64_t MaxFileSize = 16ull * 1024 * 1024;
+
     static bool Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents);
 };
 
