@@ -40,6 +40,7 @@ quorvel_test(test_core
     tests/Utility/SimpleBufferTest.cpp
     tests/Utility/SingletonTest.cpp
     tests/Utility/StackTraceTest.cpp
+    tests/Utility/PreservedBytesTest.cpp
     tests/Utility/StringConversionTest.cpp
     tests/Utility/TimeFormattingTest.cpp
   LIBRARIES torvex_core

@@ -6,6 +6,7 @@
 #include "Utility/LoggedAssertHandler.h"
 #include "Utility/Logger.h"
 #include "Utility/NewHandler.h"
+#include "Utility/PreservedBytes.h"
 #include "Utility/StandardDescriptors.h"
 #include "Utility/StartupActionRegistry.h"
 #include "Utility/StringConversion.h"
@@ -79,7 +80,9 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     std::vector<std::wstring> arguments;
     for (int index = 1; index < argc; ++index)
     {
-        arguments.push_back(argv[index] == nullptr ? std::wstring() : Utility::NarrowToWide(std::string(argv[index])));
+        // Bytes that are not UTF-8 (a password in another encoding) are kept as they are.
+        arguments.push_back(argv[index] == nullptr ? std::wstring()
+                                                   : Utility::PreservedBytes::ToWide(std::string(argv[index])));
     }
     SortArguments(arguments);
 }

@@ -9,11 +9,11 @@
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
+#include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
-#include "Utility/StringConversion.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
@@ -174,7 +174,7 @@ PasswordLine ReadPasswordLine(std::wstring& password)
         OPENSSL_cleanse(&line[0], line.size());
         return PasswordLine::TooLong;
     }
-    password = Utility::NarrowToWide(line);
+    password = Utility::PreservedBytes::ToWide(line);
     if (!line.empty())
     {
         OPENSSL_cleanse(&line[0], line.size());
@@ -242,7 +242,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         else if (certificatePassword_.empty())
         {
             certificatePassword_ = argument;
-            CommandLineScrubber::Scrub(Utility::WideToNarrow(argument));
+            CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
         }
         else
         {
@@ -421,7 +421,7 @@ int QuorvelApplication::Validate()
     std::vector<std::uint8_t> container;
     try
     {
-        const std::string narrowPath = Utility::WideToNarrow(certificatePath_);
+        const std::string narrowPath = Utility::PreservedBytes::ToNarrow(certificatePath_);
         file = narrowPath;
         Progress("Validating certificate " + narrowPath + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
@@ -468,7 +468,8 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
     std::vector<ContainerAlgorithmReport::Entry> entries;
     if (explain_ && !container.empty())
     {
-        const std::string utf8Password = password != nullptr ? Utility::WideToUtf8(*password) : std::string();
+        const std::string utf8Password =
+            password != nullptr ? Utility::PreservedBytes::ToUtf8(*password) : std::string();
         entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
                                                  password != nullptr ? &utf8Password : nullptr);
     }

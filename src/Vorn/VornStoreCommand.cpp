@@ -146,6 +146,15 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
     }
 
     const boost::filesystem::path certificate = boost::filesystem::absolute(arguments[0]).lexically_normal();
+    // The store holds the path as Unicode text: bytes that are not UTF-8 would come back as other
+    // bytes, naming a file that does not exist.
+    const std::string pathText = certificate.string();
+    if (Utility::WideToUtf8(Utility::Utf8ToWide(pathText)) != pathText)
+    {
+        error << "quorvel-store: the path " << pathText
+              << " is not UTF-8 text, which the store cannot hold; rename the file. Nothing was stored\n";
+        return ExitFailure;
+    }
     std::string password;
     const PasswordWipe<std::string> wipe(password);
     try

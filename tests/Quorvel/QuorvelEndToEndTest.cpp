@@ -27,6 +27,8 @@ namespace {
 const std::string Password = "Fixture-Passw0rd";
 const std::string WrongPassword = "Not-The-Passw0rd";
 const std::string NonAsciiPassword = "p\xC3\xA4sswort-\xE2\x82\xAC";
+// Latin-1 bytes, not UTF-8: the container's keys come from these very bytes.
+const std::string Latin1Password = "caf\xE9-cr\xE8me";
 const std::string Compliant = "Certificate validated successfully and is compliant\n";
 const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
@@ -219,6 +221,9 @@ protected:
         pkcs12({both, {"-out", dir + "nomac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-nomac"}});
         pkcs12({both, {"-out", dir + "chain.pfx"}, pass, aes, {"-certfile", dir + "ca.pem"}});
         pkcs12({both, {"-out", dir + "nonascii.pfx", "-passout", "pass:" + NonAsciiPassword}, aes});
+        pkcs12({both, {"-out", dir + "latin1.pfx", "-passout", "pass:" + Latin1Password}, aes});
+        pkcs12({both, {"-out", dir + "latin1-3des.pfx", "-passout", "pass:" + Latin1Password},
+                {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-3DES", "-macalg", "SHA1"}});
         pkcs12({both, {"-out", dir + "empty-password.pfx", "-passout", "pass:"}, aes});
         pkcs12({{"-nokeys", "-in", dir + "leaf.pem", "-out", dir + "certonly.pfx"}, pass, aes});
         pkcs12({{"-nocerts", "-inkey", dir + "leaf.key", "-out", dir + "keyonly.pfx"}, pass, aes});
@@ -299,6 +304,10 @@ TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
         {"3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
         {"chain.pfx", Password, 0, true, nullptr, nullptr, nullptr},
         {"nonascii.pfx", NonAsciiPassword, 0, true, nullptr, nullptr, nullptr},
+        {"latin1.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
+        {"latin1-3des.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
+        {"latin1.pfx", "caf\xE9-cr\xE8mE", 2, true, "Failed to decode certificate",
+         "wrong password, or the file is damaged (integrity check failed)", "mac verify failure"},
         {"rc2.pfx", Password, 1, true, "Failed to decode certificate",
          "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "disabled for fips"},
         {"rc4.pfx", Password, 1, true, "Failed to decode certificate",
@@ -476,6 +485,12 @@ TEST_F(QuorvelEndToEndTest, PasswordFromStandardInput)
     const ChildResult empty = Run({"/validate", "/password-stdin", Fixture("empty-password.pfx")}, "\n");
     EXPECT_EQ(0, empty.exitCode) << empty.output << empty.errors;
 
+    for (const char* file : {"latin1.pfx", "latin1-3des.pfx"})
+    {
+        const ChildResult latin1 = Run({"/validate", "-password-stdin", Fixture(file)}, Latin1Password + "\n");
+        EXPECT_EQ(0, latin1.exitCode) << file << latin1.output << latin1.errors;
+    }
+
     const ChildResult wrong = Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, "wrong\r\n");
     EXPECT_EQ(2, wrong.exitCode);
 
@@ -502,50 +517,56 @@ TEST_F(QuorvelEndToEndTest, PasswordFromStandardInput)
 
 TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
 {
-    // A fifo keeps the child inside the read of the file while its command line is inspected.
-    const fs::path fifo = home / "slow.pfx";
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    const std::string marker = "Scrub-Me-" + std::to_string(getpid());
-    std::string cmdline;
-    std::thread reader([&] {
-        // The child's arguments are parsed before it opens the file; find it by its own program.
-        while (cmdline.empty())
-        {
-            for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
+    // An ASCII password, and one in bytes that are not UTF-8.
+    for (const std::string prefix : {"Scrub-Me-", "Scrub-\xE9-"})
+    {
+        SCOPED_TRACE(prefix);
+        // A fifo keeps the child inside the read of the file while its command line is inspected.
+        const fs::path fifo = home / "slow.pfx";
+        fs::remove(fifo);
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        const std::string marker = prefix + std::to_string(getpid());
+        std::string cmdline;
+        std::thread reader([&] {
+            // The child's arguments are parsed before it opens the file; find it by its own program.
+            while (cmdline.empty())
             {
-                const std::string name = entry.path().filename().string();
-                boost::system::error_code error;
-                if (name.find_first_not_of("0123456789") != std::string::npos
-                    || fs::read_symlink(entry.path() / "exe", error) != fs::path(Program()))
+                for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
                 {
-                    continue;
+                    const std::string name = entry.path().filename().string();
+                    boost::system::error_code error;
+                    if (name.find_first_not_of("0123456789") != std::string::npos
+                        || fs::read_symlink(entry.path() / "exe", error) != fs::path(Program()))
+                    {
+                        continue;
+                    }
+                    const std::string text = ReadAll(entry.path() / "cmdline");
+                    if (text.find(fifo.string()) == std::string::npos)
+                    {
+                        continue;
+                    }
+                    // Scrubbed already, or asleep opening the fifo (openat is system call 257): the
+                    // arguments were parsed before the file is opened.
+                    const std::string state = ReadAll(entry.path() / "stat");
+                    const std::string::size_type close = state.rfind(')');
+                    const bool sleeping = close != std::string::npos && state.compare(close, 4, ") S ") == 0;
+                    if (text.find(marker) == std::string::npos
+                        || (sleeping && ReadAll(entry.path() / "syscall").rfind("257 ", 0) == 0))
+                    {
+                        cmdline = text;
+                    }
                 }
-                const std::string text = ReadAll(entry.path() / "cmdline");
-                if (text.find(fifo.string()) == std::string::npos)
-                {
-                    continue;
-                }
-                // Scrubbed already, or asleep opening the fifo (openat is system call 257): the
-                // arguments were parsed before the file is opened.
-                const std::string state = ReadAll(entry.path() / "stat");
-                const std::string::size_type close = state.rfind(')');
-                const bool sleeping = close != std::string::npos && state.compare(close, 4, ") S ") == 0;
-                if (text.find(marker) == std::string::npos
-                    || (sleeping && ReadAll(entry.path() / "syscall").rfind("257 ", 0) == 0))
-                {
-                    cmdline = text;
-                }
+                std::this_thread::yield();
             }
-            std::this_thread::yield();
-        }
-        std::ofstream writer(fifo.string(), std::ios::binary);
-        writer << "not a container";
-    });
-    const ChildResult result = Run({"/validate", fifo.string(), marker});
-    reader.join();
-    EXPECT_EQ(2, result.exitCode);
-    EXPECT_NE(std::string::npos, cmdline.find("/validate"));
-    EXPECT_EQ(std::string::npos, cmdline.find(marker));
+            std::ofstream writer(fifo.string(), std::ios::binary);
+            writer << "not a container";
+        });
+        const ChildResult result = Run({"/validate", fifo.string(), marker});
+        reader.join();
+        EXPECT_EQ(2, result.exitCode);
+        EXPECT_NE(std::string::npos, cmdline.find("/validate"));
+        EXPECT_EQ(std::string::npos, cmdline.find(marker));
+    }
 }
 
 // FIPS mode refuses every algorithm of OpenSSL's legacy provider, so a validation never loads it;

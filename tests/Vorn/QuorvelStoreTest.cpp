@@ -177,6 +177,8 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         {"no password", {pfx.Secret().string()}, "", "", 1, "no password on standard input"},
         {"missing certificate", {(folder_.Path() / "missing.pfx").string()}, "secret\n", "", 1, "No such file or directory"},
         {"password not ASCII", {utf8.string()}, "s\xc3\xa9\n", "", 1, "must be ASCII text without zero bytes"},
+        // Stored as Unicode text such a path would name another file.
+        {"path not UTF-8", {(folder_.Path() / "caf\xe9.pfx").string()}, "secret\n", "", 1, "is not UTF-8 text"},
         {"unsafe machine key", {pfx.Secret().string()}, "secret\n", unsafeKey.string(), 1,
          "is readable or writable by group or others (mode 0644)"},
         {"no arguments", {}, "", "", 2, "quorvel-store: no certificate file given\nUsage: quorvel-store CERTIFICATE_FILE"},
