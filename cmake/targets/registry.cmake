@@ -10,12 +10,17 @@ add_library(torvex_registry STATIC
   src/Registry/RegistryValue.cpp
 )
 if(WIN32)
-  # The system registry and data protection are not read yet: both answer "not available".
+  # The system registry and the system's data protection (crypt32).
   target_sources(torvex_registry PRIVATE
+    src/Registry/RegistryErrorCodeWindows.cpp
+    src/Registry/RegistryKeyHandleWindows.cpp
     src/Registry/RegistryKeyWindows.cpp
+    src/Utility/LocalMemoryWindows.cpp
     src/Utility/Security/DataProtectionWindows.cpp)
+  target_link_libraries(torvex_registry PUBLIC advapi32 crypt32)
 else()
   target_sources(torvex_registry PRIVATE
+    src/Registry/RegistryErrorCodePosix.cpp
     src/Registry/RegistryStorePosix.cpp
     src/Registry/RegistryStoreWriterPosix.cpp
     src/Registry/RegistryKey.cpp

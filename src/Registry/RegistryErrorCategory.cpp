@@ -54,9 +54,4 @@ const boost::system::error_category& GetRegistryErrorCategory()
     return category;
 }
 
-boost::system::error_code MakeRegistryErrorCode(int result)
-{
-    return boost::system::error_code(result, GetRegistryErrorCategory());
-}
-
 }} // namespace Torvex::Registry

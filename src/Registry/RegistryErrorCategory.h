@@ -17,7 +17,8 @@ constexpr int BadDatabase = 1009;
 // The error category "registry": the registry's result numbers with its usual message texts.
 const boost::system::error_category& GetRegistryErrorCategory();
 
-// An error code of the "registry" category.
+// An error code for a registry result: the "registry" category for the store that stands in for
+// the registry, the system category for the system registry.
 boost::system::error_code MakeRegistryErrorCode(int result);
 
 }} // namespace Torvex::Registry

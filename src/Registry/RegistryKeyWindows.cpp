@@ -1,26 +1,36 @@
 #include "Registry/RegistryKey.h"
 
+#include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
+#include "Registry/RegistryKeyHandleWindows.h"
 #include "Registry/RegistryValue.h"
+#include "Utility/SimpleBuffer.h"
 
-#include <boost/system/error_code.hpp>
+#include <boost/make_shared.hpp>
 
-#include <windows.h>
+#include <utility>
 
 namespace Torvex { namespace Registry {
 
-// The Windows build does not read the system registry yet: every key is reported as not
-// readable (ERROR_CALL_NOT_IMPLEMENTED in the system category), never as missing, so that no
-// caller takes the stored settings for absent.
-class RegistryKeyHandle
-{
-};
-
 namespace {
 
-boost::system::error_code NotImplemented()
+constexpr DWORD InitialValueBufferSize = 256;
+
+std::vector<std::wstring> SplitPath(const std::wstring& path)
 {
-    return boost::system::error_code(ERROR_CALL_NOT_IMPLEMENTED, boost::system::system_category());
+    std::vector<std::wstring> components;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t separator = path.find(L'\\', start);
+        if (separator == std::wstring::npos)
+        {
+            components.push_back(path.substr(start));
+            return components;
+        }
+        components.push_back(path.substr(start, separator - start));
+        start = separator + 1;
+    }
 }
 
 } // namespace
@@ -32,16 +42,45 @@ RegistryKey::RegistryKey(ConstructionToken, std::unique_ptr<RegistryKeyHandle> k
 
 RegistryKey::~RegistryKey() = default;
 
-int RegistryKey::OpenKeyPath(Hive, const std::vector<std::wstring>&, unsigned long, std::unique_ptr<RegistryKeyHandle>&)
+int RegistryKey::OpenKeyPath(Hive hive, const std::vector<std::wstring>& components, unsigned long access,
+                             std::unique_ptr<RegistryKeyHandle>& key)
 {
-    return ERROR_CALL_NOT_IMPLEMENTED;
+    // Each level is opened from the one before it with the caller's rights; the previous handle
+    // closes as soon as the deeper one is open, every handle closes on failure, and the root
+    // handle is never closed. An empty component opens its parent once more.
+    const HKEY root = reinterpret_cast<HKEY>(GetHiveHandle(hive));
+    std::unique_ptr<RegistryKeyHandle> current;
+    for (const std::wstring& component : components)
+    {
+        HKEY child = nullptr;
+        const LONG result =
+            RegOpenKeyExW(current ? current->Get() : root, component.c_str(), 0, static_cast<REGSAM>(access), &child);
+        if (result != ERROR_SUCCESS)
+        {
+            return static_cast<int>(result);
+        }
+        current = std::make_unique<RegistryKeyHandle>(child);
+    }
+    key = std::move(current);
+    return ERROR_SUCCESS;
 }
 
-boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive, const std::wstring&, unsigned long,
+boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::wstring& path, unsigned long access,
                                                          boost::system::error_code& error)
 {
-    error = NotImplemented();
-    return boost::shared_ptr<RegistryKey>();
+    std::unique_ptr<RegistryKeyHandle> handle;
+    const int result = OpenKeyPath(hive, SplitPath(path), access, handle);
+    error = MakeRegistryErrorCode(result);
+    if (result != ERROR_SUCCESS)
+    {
+        return boost::shared_ptr<RegistryKey>();
+    }
+    std::wstring keyName = GetHiveName(hive);
+    if (!path.empty())
+    {
+        keyName += L'\\' + path;
+    }
+    return boost::make_shared<RegistryKey>(ConstructionToken(), std::move(handle), std::move(keyName));
 }
 
 boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::wstring& path, unsigned long access)
@@ -55,10 +94,26 @@ boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::w
     return key;
 }
 
-boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstring&, boost::system::error_code& error)
+boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstring& name,
+                                                               boost::system::error_code& error)
 {
-    error = NotImplemented();
-    return boost::shared_ptr<RegistryValue>();
+    DWORD type = 0;
+    DWORD size = InitialValueBufferSize;
+    auto buffer = std::make_unique<Utility::SimpleBuffer>(size);
+    LONG result = RegQueryValueExW(keyHandle_->Get(), name.c_str(), nullptr, &type, buffer->Data(), &size);
+    while (result == ERROR_MORE_DATA)
+    {
+        // The value may grow between the calls: ask again with the size just reported.
+        buffer = std::make_unique<Utility::SimpleBuffer>(size);
+        result = RegQueryValueExW(keyHandle_->Get(), name.c_str(), nullptr, &type, buffer->Data(), &size);
+    }
+    error = MakeRegistryErrorCode(static_cast<int>(result));
+    if (result != ERROR_SUCCESS)
+    {
+        return boost::shared_ptr<RegistryValue>();
+    }
+    return boost::make_shared<RegistryValue>(static_cast<std::uint32_t>(type), name, shared_from_this(),
+                                             Utility::ConstBufferDescriptor{buffer->Data(), size});
 }
 
 boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstring& name)

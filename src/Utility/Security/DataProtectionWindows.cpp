@@ -1,29 +1,105 @@
 #include "Utility/Security/DataProtection.h"
 
+#include "Utility/LocalMemoryWindows.h"
+#include "Utility/Logger.h"
+
+#include <boost/system/error_code.hpp>
+
+#include <windows.h>
+
+#include <dpapi.h>
+
+#include <limits>
+
 namespace Torvex { namespace Utility { namespace Security {
 
-// The Windows build does not call the system's data protection yet: every blob is refused with
-// this reason, so that a stored password is never taken as readable.
 namespace {
 
-const char* const NotAvailable = "data protection is not available in this Windows build";
-
-} // namespace
-
-bool DataProtection::Unprotect(ConstBufferDescriptor, const ConstBufferDescriptor*, unsigned long, std::string& plain,
-                               std::string& reason)
+bool FitsDword(std::uint64_t size)
 {
-    plain.clear();
-    reason = NotAvailable;
+    return size <= std::numeric_limits<DWORD>::max();
+}
+
+// The call's own blob type takes a non-const pointer; the data is only read.
+DATA_BLOB ToBlob(ConstBufferDescriptor bytes)
+{
+    return DATA_BLOB{static_cast<DWORD>(bytes.size), const_cast<BYTE*>(bytes.data)};
+}
+
+bool Refuse(const char* operation, const std::string& why, std::string& reason)
+{
+    reason = why;
+    Logger& logger = Logger::Instance();
+    if (logger.IsEnabled(LogLevel::Error))
+    {
+        logger.Log(LogLevel::Error, FormatNamespace("DataProtection"), std::string(operation) + ": " + why);
+    }
     return false;
 }
 
-bool DataProtection::Protect(ConstBufferDescriptor, const ConstBufferDescriptor*, unsigned long,
+bool RefuseWithSystemError(const char* operation, DWORD error, std::string& reason)
+{
+    const boost::system::error_code code(static_cast<int>(error), boost::system::system_category());
+    return Refuse(operation, code.message() + " (system:" + std::to_string(error) + ")", reason);
+}
+
+} // namespace
+
+bool DataProtection::Unprotect(ConstBufferDescriptor blob, const ConstBufferDescriptor* entropy, unsigned long flags,
+                               std::string& plain, std::string& reason)
+{
+    plain.clear();
+    const char* const operation = "unprotect";
+    if (!FitsDword(blob.size) || (entropy != nullptr && !FitsDword(entropy->size)))
+    {
+        return Refuse(operation, "the protected data or its entropy is too large", reason);
+    }
+    DATA_BLOB input = ToBlob(blob);
+    DATA_BLOB entropyBlob{};
+    const bool hasEntropy = entropy != nullptr && entropy->size != 0;
+    if (hasEntropy)
+    {
+        entropyBlob = ToBlob(*entropy);
+    }
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, hasEntropy ? &entropyBlob : nullptr, nullptr, nullptr,
+                            static_cast<DWORD>(flags), &output))
+    {
+        return RefuseWithSystemError(operation, GetLastError(), reason);
+    }
+    // The plain bytes are overwritten before the system's copy is freed.
+    const LocalMemoryWindows owner(output.pbData, output.cbData);
+    plain.assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    reason.clear();
+    return true;
+}
+
+bool DataProtection::Protect(ConstBufferDescriptor plain, const ConstBufferDescriptor* entropy, unsigned long flags,
                              std::vector<std::uint8_t>& blob, std::string& reason)
 {
     blob.clear();
-    reason = NotAvailable;
-    return false;
+    const char* const operation = "protect";
+    if (!FitsDword(plain.size) || (entropy != nullptr && !FitsDword(entropy->size)))
+    {
+        return Refuse(operation, "the data or its entropy is too large", reason);
+    }
+    DATA_BLOB input = ToBlob(plain);
+    DATA_BLOB entropyBlob{};
+    const bool hasEntropy = entropy != nullptr && entropy->size != 0;
+    if (hasEntropy)
+    {
+        entropyBlob = ToBlob(*entropy);
+    }
+    DATA_BLOB output{};
+    if (!CryptProtectData(&input, nullptr, hasEntropy ? &entropyBlob : nullptr, nullptr, nullptr,
+                          static_cast<DWORD>(flags), &output))
+    {
+        return RefuseWithSystemError(operation, GetLastError(), reason);
+    }
+    const LocalMemoryWindows owner(output.pbData, 0);
+    blob.assign(output.pbData, output.pbData + output.cbData);
+    reason.clear();
+    return true;
 }
 
 }}} // namespace Torvex::Utility::Security
