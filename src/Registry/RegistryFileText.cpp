@@ -145,7 +145,9 @@ std::wstring RegistryFileText::FromUtf16(const std::uint16_t* units, std::size_t
     for (std::size_t i = 0; i < count; ++i)
     {
         const std::uint32_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        // A 16-bit wchar_t holds UTF-16 itself: a pair stays two units there.
+        if (sizeof(wchar_t) >= 4 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
         {
             const std::uint32_t low = units[++i];
             text += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));

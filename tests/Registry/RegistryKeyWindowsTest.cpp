@@ -168,6 +168,7 @@ TEST_F(RegistryKeyWindowsTest, GetStringTerminatorAndTypeRules)
         {L"odd last byte", REG_SZ, odd, 0, L"ab"},
         {L"expand as stored", REG_EXPAND_SZ, Utf16Bytes(L"%SystemRoot%\\x.pfx", 1), 0, L"%SystemRoot%\\x.pfx"},
         {L"not ASCII", REG_SZ, Utf16Bytes(L"caf\u00e9 \u20ac", 1), 0, L"caf\u00e9 \u20ac"},
+        {L"surrogate pair", REG_SZ, Utf16Bytes(L"C:\\\xD83D\xDE00.pfx", 1), 0, L"C:\\\xD83D\xDE00.pfx"},
         {L"dword", REG_DWORD, {1, 0, 0, 0}, ERROR_BAD_FILE_TYPE, L""},
         {L"binary", REG_BINARY, Utf16Bytes(L"x", 1), ERROR_BAD_FILE_TYPE, L""},
         {L"multi", REG_MULTI_SZ, Utf16Bytes(L"x", 2), ERROR_BAD_FILE_TYPE, L""},

@@ -46,7 +46,11 @@ TEST(DataProtectionWindowsTest, RoundTripKeepsEveryByte)
         for (const unsigned long flags : {LocalMachine, LocalMachine | DataProtection::FlagUiForbidden})
         {
             const std::vector<std::uint8_t> blob = ProtectOrFail(plain, &entropy, flags);
-            EXPECT_EQ(std::string::npos, std::string(blob.begin(), blob.end()).find(plain));
+            // A short plain text may turn up in the random-looking blob by chance.
+            if (plain.size() >= 6)
+            {
+                EXPECT_EQ(std::string::npos, std::string(blob.begin(), blob.end()).find(plain));
+            }
             const ConstBufferDescriptor entropyView = View(entropy);
             std::string out = "left over";
             std::string reason = "left over";
