@@ -15,6 +15,7 @@ if(WIN32)
     src/Registry/RegistryErrorCodeWindows.cpp
     src/Registry/RegistryKeyHandleWindows.cpp
     src/Registry/RegistryKeyWindows.cpp
+    src/Registry/RegistryStoreWriterWindows.cpp
     src/Utility/LocalMemoryWindows.cpp
     src/Utility/Security/DataProtectionWindows.cpp)
   target_link_libraries(torvex_registry PUBLIC advapi32 crypt32)

@@ -9,14 +9,12 @@ quorvel_target(torvex_vorn)
 target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_openssl
   OpenSSL::Crypto)
 
-# The command that writes the settings needs the registry and data protection it writes to,
-# which the Windows build does not have yet.
-if(NOT WIN32)
-  target_sources(torvex_vorn PRIVATE
-    src/Vorn/VornTlsCertificateSettingsWriter.cpp
-    src/Vorn/VornPasswordInputPosix.cpp
-    src/Vorn/VornStoreCommand.cpp)
-  add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
-  quorvel_program(quorvel-store)
-  target_link_libraries(quorvel-store PRIVATE torvex_vorn)
-endif()
+# The command that writes the settings, with its platform's store, protection and password input.
+target_sources(torvex_vorn PRIVATE
+  src/Vorn/VornTlsCertificateSettingsWriter.cpp
+  src/Vorn/VornPasswordInput${QUORVEL_PLATFORM}.cpp
+  src/Vorn/VornStorePlatform${QUORVEL_PLATFORM}.cpp
+  src/Vorn/VornStoreCommand.cpp)
+add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+quorvel_program(quorvel-store)
+target_link_libraries(quorvel-store PRIVATE torvex_vorn)

@@ -1,5 +1,10 @@
 if(WIN32)
-  # The tool under Wine is compared with the Linux program by scripts/windows-compare.sh.
+  # The tool under Wine is compared with the Linux program by scripts/windows-compare.sh; the
+  # stored settings, written by quorvel-store.exe or by hand with "reg add", are read end to end
+  # here. The script runs on the build machine and starts both programs under Wine itself.
+  add_test(NAME windows_stored_settings
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
+  set_tests_properties(windows_stored_settings PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
   return()
 endif()
 

@@ -1,15 +1,11 @@
 #include "Vorn/VornStoreCommand.h"
 
-#include "Registry/RegistryErrorCategory.h"
-#include "Registry/RegistryStorePosix.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
-#include "Utility/Security/DataProtectionMachineKeyPosix.h"
-#include "Utility/Security/DataProtectionPosix.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
-#include "Vorn/VornPasswordInputPosix.h"
+#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateSettingsWriter.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -69,24 +65,7 @@ private:
 
 bool VornStoreCommand::CheckStore(std::string& problem)
 {
-    const boost::filesystem::path folder = Registry::RegistryStorePosix::GetStoreFolder();
-    boost::system::error_code statusError;
-    const boost::filesystem::file_status status = boost::filesystem::status(folder, statusError);
-    if (boost::filesystem::exists(status) && !boost::filesystem::is_directory(status))
-    {
-        problem = "the store folder " + folder.string() + " is not a folder";
-        return false;
-    }
-    boost::shared_ptr<const Registry::RegistryHive> hive;
-    const int loaded = Registry::RegistryStorePosix::LoadHive(L"HKEY_LOCAL_MACHINE", hive);
-    if (loaded == Registry::RegistryResult::Success || loaded == Registry::RegistryResult::FileNotFound)
-    {
-        return true;
-    }
-    boost::filesystem::path file;
-    const std::string reason = Registry::RegistryStorePosix::TakeLastFailure(file);
-    problem = file.string() + ": " + (reason.empty() ? std::string("the store cannot be read") : reason);
-    return false;
+    return VornStorePlatform::CheckStore(problem);
 }
 
 void VornStoreCommand::PrintUsage(std::ostream& stream)
@@ -95,9 +74,7 @@ void VornStoreCommand::PrintUsage(std::ostream& stream)
               "Stores the PKCS#12 file's path and its password, protected for this machine, under\n"
               "HKEY_LOCAL_MACHINE\\Software\\Torvex, where \"quorvel /validate-existing\" reads them.\n"
               "The password is the first line of standard input; it is never taken from the command line.\n"
-              "Creates the machine key (mode 0600) when it is missing.\n"
-              "Environment: TORVEX_REGISTRY_DIR (store folder, default /etc/torvex/registry),\n"
-              "TORVEX_MACHINE_KEY (default /etc/torvex/machine.key), TORVEX_CONFIG (settings file).\n";
+           << VornStorePlatform::UsageEnvironment();
 }
 
 void VornStoreCommand::PrintHelp(std::ostream& stream)
@@ -117,10 +94,8 @@ void VornStoreCommand::PrintHelp(std::ostream& stream)
               "  2  the command line cannot be used\n"
               "\n"
               "Files:\n"
-              "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
-              "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
-              "  $TORVEX_CONFIG (default /etc/torvex/torvex.conf)  Torvex.Vorn.TlsCertificatePasswordEntropy\n"
-              "\n"
+           << VornStorePlatform::HelpFiles()
+           << "\n"
               "Example:\n"
               "  printf '%s\\n' \"$PFX_PASSWORD\" | sudo quorvel-store /etc/ssl/private/site.pfx\n"
               "  sudo quorvel /validate-existing\n";
@@ -145,14 +120,11 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         return ExitUsage;
     }
 
-    const boost::filesystem::path certificate = boost::filesystem::absolute(arguments[0]).lexically_normal();
-    // The store holds the path as Unicode text: bytes that are not UTF-8 would come back as other
-    // bytes, naming a file that does not exist.
-    const std::string pathText = certificate.string();
-    if (Utility::WideToUtf8(Utility::Utf8ToWide(pathText)) != pathText)
+    const boost::filesystem::path certificate = boost::filesystem::absolute(arguments[0]).lexically_normal().make_preferred();
+    std::string pathProblem;
+    if (!VornStorePlatform::CheckStorablePath(certificate, pathProblem))
     {
-        error << "quorvel-store: the path " << pathText
-              << " is not UTF-8 text, which the store cannot hold; rename the file. Nothing was stored\n";
+        error << "quorvel-store: " << pathProblem << ". Nothing was stored\n";
         return ExitFailure;
     }
     std::string password;
@@ -168,14 +140,10 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
             return ExitFailure;
         }
 
-        const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
-        if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
-        {
-            output << "Created the machine key " << keyFile.string() << "\n";
-        }
+        VornStorePlatform::PrepareProtection(output);
 
         std::string reason;
-        if (!VornPasswordInputPosix::ReadLine("Password of " + certificate.string() + ": ", password, reason))
+        if (!VornStorePlatform::ReadPassword("Password of " + certificate.string() + ": ", password, reason))
         {
             error << "quorvel-store: " << reason << "\n";
             return ExitFailure;
@@ -199,7 +167,7 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
 
         VornTlsCertificateSettingsWriter::Write(certificate, password);
         output << "Stored the settings of " << certificate.string() << " in "
-               << Registry::RegistryStorePosix::GetHiveFile(L"HKEY_LOCAL_MACHINE").string() << "\n";
+               << VornStorePlatform::DescribeStore() << "\n";
         return ExitSuccess;
     }
     catch (const std::exception& failure)

@@ -1,12 +1,12 @@
 #include "Vorn/VornTlsCertificateSettingsWriter.h"
 
-#include "Registry/RegistryStoreWriterPosix.h"
 #include "Utility/Base64.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/FormatException.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
+#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
 
 #include <vector>
@@ -39,9 +39,9 @@ void VornTlsCertificateSettingsWriter::Write(const boost::filesystem::path& cert
     }
     const std::string protectedText = Utility::Base64Encode(Utility::ConstBufferDescriptor{blob.data(), blob.size()});
 
-    Registry::RegistryStoreWriterPosix::SetStringValues(
+    VornStorePlatform::SetStringValues(
         Registry::Hive::LocalMachine, VornTlsCertificateRegistryValues::KeyPath,
-        {{VornTlsCertificateRegistryValues::CertificateFileName, Utility::Utf8ToWide(certificateFile.string())},
+        {{VornTlsCertificateRegistryValues::CertificateFileName, VornStorePlatform::StoredFileName(certificateFile)},
          {VornTlsCertificateRegistryValues::PasswordName, Utility::AsciiToWide(protectedText)},
          {VornTlsCertificateRegistryValues::ToolVersionName, L"2"}});
 }

@@ -1,0 +1,96 @@
+#include "Vorn/VornStorePlatform.h"
+
+#include "Registry/RegistryErrorCategory.h"
+#include "Registry/RegistryHive.h"
+#include "Registry/RegistryStorePosix.h"
+#include "Registry/RegistryStoreWriterPosix.h"
+#include "Utility/Security/DataProtectionMachineKeyPosix.h"
+#include "Utility/Security/DataProtectionPosix.h"
+#include "Utility/StringConversion.h"
+#include "Vorn/VornPasswordInputPosix.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace Torvex { namespace Vorn { namespace VornStorePlatform {
+
+bool CheckStore(std::string& problem)
+{
+    const boost::filesystem::path folder = Registry::RegistryStorePosix::GetStoreFolder();
+    boost::system::error_code statusError;
+    const boost::filesystem::file_status status = boost::filesystem::status(folder, statusError);
+    if (boost::filesystem::exists(status) && !boost::filesystem::is_directory(status))
+    {
+        problem = "the store folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    boost::shared_ptr<const Registry::RegistryHive> hive;
+    const int loaded = Registry::RegistryStorePosix::LoadHive(L"HKEY_LOCAL_MACHINE", hive);
+    if (loaded == Registry::RegistryResult::Success || loaded == Registry::RegistryResult::FileNotFound)
+    {
+        return true;
+    }
+    boost::filesystem::path file;
+    const std::string reason = Registry::RegistryStorePosix::TakeLastFailure(file);
+    problem = file.string() + ": " + (reason.empty() ? std::string("the store cannot be read") : reason);
+    return false;
+}
+
+bool CheckStorablePath(const boost::filesystem::path& file, std::string& problem)
+{
+    // The store holds the path as Unicode text: bytes that are not UTF-8 would come back as other
+    // bytes, naming a file that does not exist.
+    const std::string pathText = file.string();
+    if (Utility::WideToUtf8(Utility::Utf8ToWide(pathText)) != pathText)
+    {
+        problem = "the path " + pathText + " is not UTF-8 text, which the store cannot hold; rename the file";
+        return false;
+    }
+    return true;
+}
+
+void PrepareProtection(std::ostream& output)
+{
+    const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
+    if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
+    {
+        output << "Created the machine key " << keyFile.string() << "\n";
+    }
+}
+
+bool ReadPassword(const std::string& prompt, std::string& password, std::string& reason)
+{
+    return VornPasswordInputPosix::ReadLine(prompt, password, reason);
+}
+
+void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
+                     const Registry::RegistryFileEditor::StringValues& values)
+{
+    Registry::RegistryStoreWriterPosix::SetStringValues(hive, keyPath, values);
+}
+
+std::wstring StoredFileName(const boost::filesystem::path& file)
+{
+    return Utility::Utf8ToWide(file.string());
+}
+
+std::string DescribeStore()
+{
+    return Registry::RegistryStorePosix::GetHiveFile(L"HKEY_LOCAL_MACHINE").string();
+}
+
+const char* UsageEnvironment()
+{
+    return "Creates the machine key (mode 0600) when it is missing.\n"
+           "Environment: TORVEX_REGISTRY_DIR (store folder, default /etc/torvex/registry),\n"
+           "TORVEX_MACHINE_KEY (default /etc/torvex/machine.key), TORVEX_CONFIG (settings file).\n";
+}
+
+const char* HelpFiles()
+{
+    return "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
+           "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
+           "  $TORVEX_CONFIG (default /etc/torvex/torvex.conf)  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+}
+
+}}} // namespace Torvex::Vorn::VornStorePlatform

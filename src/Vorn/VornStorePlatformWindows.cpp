@@ -1,0 +1,59 @@
+#include "Vorn/VornStorePlatform.h"
+
+#include "Registry/RegistryStoreWriterWindows.h"
+#include "Vorn/VornPasswordInputWindows.h"
+
+namespace Torvex { namespace Vorn { namespace VornStorePlatform {
+
+// The system registry needs no check beforehand: a failed write is reported with its key.
+bool CheckStore(std::string&)
+{
+    return true;
+}
+
+// The registry holds the wide path exactly as the system gave it.
+bool CheckStorablePath(const boost::filesystem::path&, std::string&)
+{
+    return true;
+}
+
+// The system's data protection keeps its machine key itself.
+void PrepareProtection(std::ostream&)
+{
+}
+
+bool ReadPassword(const std::string& prompt, std::string& password, std::string& reason)
+{
+    return VornPasswordInputWindows::ReadLine(prompt, password, reason);
+}
+
+void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
+                     const Registry::RegistryFileEditor::StringValues& values)
+{
+    Registry::RegistryStoreWriterWindows::SetStringValues(hive, keyPath, values);
+}
+
+std::wstring StoredFileName(const boost::filesystem::path& file)
+{
+    return file.wstring();
+}
+
+std::string DescribeStore()
+{
+    return "HKEY_LOCAL_MACHINE\\Software\\Torvex";
+}
+
+const char* UsageEnvironment()
+{
+    return "The password is protected with the system's data protection for this machine.\n"
+           "Environment: TORVEX_CONFIG (settings file).\n";
+}
+
+const char* HelpFiles()
+{
+    return "  HKEY_LOCAL_MACHINE\\Software\\Torvex  NUVCertFile, NUVCertPass (protected), NUVToolVer\n"
+           "  %TORVEX_CONFIG% (default \\etc\\torvex\\torvex.conf on the current drive)\n"
+           "                 Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+}
+
+}}} // namespace Torvex::Vorn::VornStorePlatform
