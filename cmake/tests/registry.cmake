@@ -7,8 +7,6 @@ if(WIN32)
       tests/Utility/Security/DataProtectionWindowsTest.cpp
     LIBRARIES torvex_registry
     LABELS registry)
-  quorvel_skip_on_windows("the export-file reader is the Linux registry layer; it assumes 32-bit wchar_t for surrogate pairs"
-    RegistryFileReaderTest.SurrogatePairsInUtf16FilesBecomeOneCharacter)
   return()
 endif()
 
