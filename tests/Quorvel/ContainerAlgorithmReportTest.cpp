@@ -25,17 +25,17 @@ TEST(ContainerAlgorithmReportTest, VerdictsFollowFipsMode)
     struct Case
     {
         std::string name;
-        ContainerSpec layout;
+        ContainerLayout layout;
         std::string expected;
     };
     const auto layout = [](Protection key, Protection certificates, int macDigest, int macWrittenAs = NID_undef) {
-        ContainerSpec spec;
-        spec.key = key;
-        spec.certificates = certificates;
-        spec.macDigest = macDigest;
-        spec.macWrittenAs = macWrittenAs;
-        spec.password = password;
-        return spec;
+        ContainerLayout made;
+        made.key = key;
+        made.certificates = certificates;
+        made.macDigest = macDigest;
+        made.macWrittenAs = macWrittenAs;
+        made.password = password;
+        return made;
     };
     const std::string pbes2Aes = "PBES2 (AES-256-CBC, PBKDF2 with hmacWithSHA256)";
     const std::string aesCertificates = "certificate bag encryption: " + pbes2Aes + ": allowed in FIPS mode\n";

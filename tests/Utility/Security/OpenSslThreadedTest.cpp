@@ -57,7 +57,7 @@ Outcome Open(const Bytes& container)
 
 Bytes Container(Protection protection, int macDigest)
 {
-    ContainerSpec layout;
+    ContainerLayout layout;
     layout.key = protection;
     layout.certificates = protection;
     layout.macDigest = macDigest;

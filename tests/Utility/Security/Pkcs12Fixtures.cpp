@@ -275,7 +275,7 @@ Identity::Identity()
     secondKey.reset(Require(EVP_EC_gen("P-256"), "second key"));
 }
 
-Bytes BuildContainer(const ContainerSpec& layout)
+Bytes BuildContainer(const ContainerLayout& layout)
 {
     const Identity& identity = Identity::Shared();
     const std::string legacyPassword =

@@ -38,7 +38,7 @@ Protection NotEncrypted();
 Protection WrittenAs(Protection protection, int writtenAs);
 
 // The contents and protection of one container.
-struct ContainerSpec
+struct ContainerLayout
 {
     Protection key = NotEncrypted();
     Protection certificates = NotEncrypted();
@@ -86,7 +86,7 @@ private:
 };
 
 // A DER container built part by part with the OpenSSL API.
-Bytes BuildContainer(const ContainerSpec& layout);
+Bytes BuildContainer(const ContainerLayout& layout);
 
 // The same container in BER: the outer structures with indefinite lengths and the authenticated
 // safe's OCTET STRING split into constructed chunks.

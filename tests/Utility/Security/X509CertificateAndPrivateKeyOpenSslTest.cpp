@@ -94,9 +94,9 @@ struct ContainerCase
     bool hasMac;
 };
 
-ContainerSpec Recipe(Protection key, Protection certificateBags, int macDigest, const char* password = asciiPassword)
+ContainerLayout Recipe(Protection key, Protection certificateBags, int macDigest, const char* password = asciiPassword)
 {
-    ContainerSpec layout;
+    ContainerLayout layout;
     layout.key = key;
     layout.certificates = certificateBags;
     layout.macDigest = macDigest;
@@ -104,13 +104,13 @@ ContainerSpec Recipe(Protection key, Protection certificateBags, int macDigest, 
     return layout;
 }
 
-std::function<Bytes(const boost::filesystem::path&)> Api(const ContainerSpec& layout)
+std::function<Bytes(const boost::filesystem::path&)> Api(const ContainerLayout& layout)
 {
     return [layout](const boost::filesystem::path&) { return BuildContainer(layout); };
 }
 
 template <class Change>
-std::function<Bytes(const boost::filesystem::path&)> Api(ContainerSpec layout, Change change)
+std::function<Bytes(const boost::filesystem::path&)> Api(ContainerLayout layout, Change change)
 {
     change(layout);
     return Api(layout);
@@ -148,7 +148,7 @@ const Protection aes256 = Pbes2(NID_aes_256_cbc);
 // AES bags and a MAC computed with `digest` whose algorithm is written as `writtenAs`.
 std::function<Bytes(const boost::filesystem::path&)> MacWrittenAs(int digest, int writtenAs)
 {
-    return Api(Recipe(aes256, aes256, digest), [writtenAs](ContainerSpec& layout) { layout.macWrittenAs = writtenAs; });
+    return Api(Recipe(aes256, aes256, digest), [writtenAs](ContainerLayout& layout) { layout.macWrittenAs = writtenAs; });
 }
 
 // A non-ASCII password as OpenSSL 1.0.2 wrote it.
@@ -156,12 +156,12 @@ std::function<Bytes(const boost::filesystem::path&)> LegacyPassword(Protection k
                                                                      int macDigest)
 {
     return Api(Recipe(key, certificateBags, macDigest, nonAsciiPassword),
-               [](ContainerSpec& layout) { layout.legacyPasswordForm = true; });
+               [](ContainerLayout& layout) { layout.legacyPasswordForm = true; });
 }
 
 std::vector<ContainerCase> Cases()
 {
-    const ContainerSpec plain = Recipe(tripleDes, tripleDes, NID_sha1);
+    const ContainerLayout plain = Recipe(tripleDes, tripleDes, NID_sha1);
     return {
         {"3DES/SHA-1", Api(plain), asciiPasswordWide, Opens(), Opens(), 0, true},
         {"AES-256/PBKDF2/SHA-256", Api(Recipe(aes256, aes256, NID_sha256)), asciiPasswordWide, Opens(), Opens(), 0,
@@ -195,7 +195,7 @@ std::vector<ContainerCase> Cases()
          asciiPasswordWide, Opens(), Refused(NID_rc2_40_cbc, certificates), 0, true},
         {"RC4 key part before an RC2 certificate part",
          Api(Recipe(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1),
-             [](ContainerSpec& layout) { layout.keyPartFirst = true; }),
+             [](ContainerLayout& layout) { layout.keyPartFirst = true; }),
          asciiPasswordWide, Opens(), Refused(NID_rc4, keys), 0, true},
         // OpenSSL 3 checks a password against the MAC, so without one only the NULL password opens.
         {"no MAC", Api(Recipe(tripleDes, tripleDes, NID_undef)), asciiPasswordWide, Fails(), Fails(), 0, false},
@@ -211,15 +211,15 @@ std::vector<ContainerCase> Cases()
              return BuildContainer(Recipe(tripleDes, tripleDes, NID_sha1, legacy.c_str()));
          },
          nonAsciiPasswordWide, Opens(), Opens(), 0, true},
-        {"certificate only", Api(plain, [](ContainerSpec& layout) { layout.withKey = false; }), asciiPasswordWide,
+        {"certificate only", Api(plain, [](ContainerLayout& layout) { layout.withKey = false; }), asciiPasswordWide,
          Incomplete(), Incomplete(), 0, true},
-        {"key only", Api(plain, [](ContainerSpec& layout) { layout.withCertificate = false; }), asciiPasswordWide,
+        {"key only", Api(plain, [](ContainerLayout& layout) { layout.withCertificate = false; }), asciiPasswordWide,
          Incomplete(), Incomplete(), 0, true},
-        {"chain of two", Api(plain, [](ContainerSpec& layout) { layout.withIssuer = true; }), asciiPasswordWide, Opens(),
+        {"chain of two", Api(plain, [](ContainerLayout& layout) { layout.withIssuer = true; }), asciiPasswordWide, Opens(),
          Opens(), 1, true},
         {"two keys, the second one with RC2",
          Api(plain,
-             [](ContainerSpec& layout) {
+             [](ContainerLayout& layout) {
                  layout.withSecondKey = true;
                  layout.secondKey = Pbe(NID_pbe_WithSHA1And40BitRC2_CBC);
              }),
@@ -582,7 +582,7 @@ Bytes ToBytes(const SimpleBuffer& buffer)
 
 boost::shared_ptr<X509CertificateAndPrivateKeyOpenSsl> OpenChainContainer()
 {
-    ContainerSpec layout = Recipe(tripleDes, tripleDes, NID_sha1);
+    ContainerLayout layout = Recipe(tripleDes, tripleDes, NID_sha1);
     layout.withIssuer = true;
     const Bytes der = BuildContainer(layout);
     return X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(View(der), asciiPasswordWide);
