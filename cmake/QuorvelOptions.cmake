@@ -29,6 +29,21 @@ endif()
 # Frame pointers keep stack traces and crash reports useful in optimised builds.
 add_compile_options(-fno-omit-frame-pointer)
 
+# A validation is over in a few milliseconds, so the pages the loader maps, relocates and faults
+# in at every start are a visible share of it. Each function and object gets a section of its
+# own, and the programs drop the sections nothing reaches (quorvel_program below).
+set(QUORVEL_PROGRAM_LINK_OPTIONS "")
+if(NOT WIN32 AND NOT QUORVEL_SANITIZER_FLAGS)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  list(APPEND QUORVEL_PROGRAM_LINK_OPTIONS -Wl,--gc-sections -Wl,--as-needed -Wl,-O1)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QUORVEL_LINKER_PACKS_RELOCATIONS)
+  if(QUORVEL_LINKER_PACKS_RELOCATIONS)
+    # Thousands of relative relocations (vtables, type information) in a few words each.
+    list(APPEND QUORVEL_PROGRAM_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+  endif()
+endif()
+
 # Our own targets: the warnings (errors with QUORVEL_WERROR), the source root on the include path.
 function(quorvel_target target)
   target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
@@ -42,7 +57,7 @@ endfunction()
 function(quorvel_program target)
   quorvel_target(${target})
   if(NOT QUORVEL_SANITIZER_FLAGS)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc ${QUORVEL_PROGRAM_LINK_OPTIONS})
   endif()
 endfunction()
 

@@ -146,8 +146,13 @@ boost::posix_time::ptime LogWriterClientFileBase::Now() const
 void LogWriterClientFileBase::Initialize()
 {
     const boost::posix_time::ptime now = Now();
-    DeleteOldFiles(maxFiles_, maxAgeDays_, now);
-    const std::vector<LogFileInfo> files = ListLogFiles();
+    std::vector<LogFileInfo> files = ListLogFiles();
+    // Most starts find nothing to delete: the folder is then read once.
+    if (!SelectFilesToDelete(files, maxFiles_, maxAgeDays_, now).empty())
+    {
+        DeleteOldFiles(maxFiles_, maxAgeDays_, now);
+        files = ListLogFiles();
+    }
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         const LogFileInfo& file = files[i];
