@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,28 +20,33 @@ struct ChildOptions
     std::map<std::string, std::string> environment;
     // Given on standard input, which is closed afterwards.
     std::string input;
-    // The child's RLIMIT_AS; RLIM_INFINITY keeps the inherited limit.
-    rlim_t addressSpaceLimit = RLIM_INFINITY;
-    // When set, standard output goes to this existing file (a device such as /dev/full, say)
-    // instead of being collected.
+    // The child's address-space limit in bytes (RLIMIT_AS); 0 keeps the inherited limit. Linux only:
+    // Windows has no such limit, and the runner there refuses a non-zero value.
+    std::uint64_t addressSpaceLimit = 0;
+    // When set, standard output goes to this existing file (a device such as /dev/full, or NUL on
+    // Windows) instead of being collected.
     std::string outputFile;
-    // Standard descriptors (0, 1, 2) the program starts with closed.
+    // Standard streams (0 input, 1 output, 2 error) the program starts without.
     std::vector<int> closedDescriptors;
 };
 
 struct ChildResult
 {
-    int status = 0;       // as waitpid reports it
-    int exitCode = -1;    // -1 when the child did not exit normally
-    int signal = 0;       // the signal that ended the child, 0 when it exited
+    int status = 0;       // as waitpid reports it; on Windows the exit code
+    int exitCode = -1;    // -1 when the child did not exit normally; on Windows the exit code as
+                          // GetExitCodeProcess gives it (0xC0000005 and the like come out negative)
+    int signal = 0;       // the signal that ended the child, 0 when it exited (always 0 on Windows)
     std::string output;   // standard output
     std::string errors;   // standard error
 };
 
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` to its end and collects
-// both output streams. No shell is involved. The child exits with 125 when its standard streams
-// cannot be set up, 126 when the limit cannot be set and 127 when the program cannot be started.
-// Throws std::runtime_error when the process cannot be made or waited for.
+// both output streams. No shell is involved: on Windows the arguments are quoted so that the C
+// run-time of the child splits them back as given. Texts are UTF-8. On Linux the child exits with
+// 125 when its standard streams cannot be set up, 126 when the limit cannot be set and 127 when
+// the program cannot be started; on Windows a program that cannot be started gives 127 as well.
+// Throws std::runtime_error when the process cannot be made or waited for, and
+// std::invalid_argument for an option the platform lacks.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options = {});
 

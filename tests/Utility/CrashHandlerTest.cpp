@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ const CrashCase crashCases[] = {
 };
 
 // Enough for the child to start and log, far too little for the block it asks for.
-constexpr rlim_t childAddressSpace = rlim_t{1} << 30;
+constexpr std::uint64_t childAddressSpace = std::uint64_t{1} << 30;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {

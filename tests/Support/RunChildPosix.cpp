@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,9 +150,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         }
         // This process ignores SIGPIPE (below); the program starts with the default.
         std::signal(SIGPIPE, SIG_DFL);
-        if (options.addressSpaceLimit != RLIM_INFINITY)
+        if (options.addressSpaceLimit != 0)
         {
-            const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit), static_cast<rlim_t>(options.addressSpaceLimit)};
             if (setrlimit(RLIMIT_AS, &limit) != 0)
             {
                 _exit(126);

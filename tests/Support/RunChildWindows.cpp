@@ -1,0 +1,277 @@
+#include "Support/RunChild.h"
+
+#include "Utility/HandleWindows.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace Torvex { namespace Test {
+
+namespace {
+
+using Utility::HandleWindows;
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+    {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0)
+    {
+        throw std::invalid_argument("not UTF-8: " + text);
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
+std::string Message(const std::string& what)
+{
+    return what + " failed with error " + std::to_string(GetLastError());
+}
+
+// Environment names are case-blind on Windows. Entries such as "=C:=C:\\folder" (the current
+// folder per drive) start with '=', which belongs to the name.
+std::wstring NameOf(const std::wstring& entry)
+{
+    std::wstring name = entry.substr(0, entry.find(L'=', 1));
+    std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    return name;
+}
+
+// The inherited environment with the changes made, as the block CreateProcessW takes: entries in
+// name order, each ending with a null character, and one more at the end.
+std::wstring EnvironmentBlock(const std::map<std::string, std::string>& changes)
+{
+    std::map<std::wstring, std::wstring> entries;
+    wchar_t* const inherited = GetEnvironmentStringsW();
+    if (inherited == nullptr)
+    {
+        throw std::runtime_error(Message("GetEnvironmentStringsW"));
+    }
+    for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1)
+    {
+        entries[NameOf(entry)] = entry;
+    }
+    FreeEnvironmentStringsW(inherited);
+    for (const auto& change : changes)
+    {
+        const std::wstring name = Wide(change.first);
+        if (change.second.empty())
+        {
+            entries.erase(NameOf(name));
+        }
+        else
+        {
+            entries[NameOf(name)] = name + L"=" + Wide(change.second);
+        }
+    }
+    std::wstring block;
+    for (const auto& entry : entries)
+    {
+        block += entry.second;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+// Appends `argument` so that the C run-time's command-line parser gives it back unchanged:
+// backslashes count only before a quote, where they are doubled, and the quote gets one more.
+void AppendQuoted(std::wstring& commandLine, const std::wstring& argument)
+{
+    if (!commandLine.empty())
+    {
+        commandLine += L' ';
+    }
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+    {
+        commandLine += argument;
+        return;
+    }
+    commandLine += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument)
+    {
+        if (c == L'\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        commandLine.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        commandLine += c;
+    }
+    commandLine.append(2 * backslashes, L'\\');
+    commandLine += L'"';
+}
+
+// A pipe whose end for the child is inherited and whose end for this process is not.
+struct ChildPipe
+{
+    // `childReads` tells which end the child gets.
+    explicit ChildPipe(bool childReads)
+    {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        if (CreatePipe(&readEnd, &writeEnd, &inheritable, 0) == 0)
+        {
+            throw std::runtime_error(Message("CreatePipe"));
+        }
+        child.reset(new HandleWindows(childReads ? readEnd : writeEnd));
+        parent.reset(new HandleWindows(childReads ? writeEnd : readEnd));
+        if (SetHandleInformation(parent->Get(), HANDLE_FLAG_INHERIT, 0) == 0)
+        {
+            throw std::runtime_error(Message("SetHandleInformation"));
+        }
+    }
+
+    std::unique_ptr<HandleWindows> child;
+    std::unique_ptr<HandleWindows> parent;
+};
+
+// Reads `handle` to its end into `target`.
+void Collect(HANDLE handle, std::string& target)
+{
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &count, nullptr) != 0 && count > 0)
+    {
+        target.append(buffer, count);
+    }
+}
+
+// Joins the reader on every way out, so that no thread outlives the strings it writes to.
+class Reader
+{
+public:
+    Reader(HANDLE handle, std::string& target) : thread_(Collect, handle, std::ref(target)) {}
+    ~Reader() { Join(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    void Join()
+    {
+        if (thread_.joinable())
+        {
+            thread_.join();
+        }
+    }
+
+private:
+    std::thread thread_;
+};
+
+} // namespace
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildOptions& options)
+{
+    if (options.addressSpaceLimit != 0)
+    {
+        throw std::invalid_argument("Windows has no address-space limit for a child process");
+    }
+    std::wstring commandLine;
+    AppendQuoted(commandLine, Wide(program));
+    for (const std::string& argument : arguments)
+    {
+        AppendQuoted(commandLine, Wide(argument));
+    }
+    std::wstring environment = EnvironmentBlock(options.environment);
+
+    ChildPipe input(true);
+    ChildPipe output(false);
+    ChildPipe errors(false);
+    if (!options.outputFile.empty())
+    {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HandleWindows opened(CreateFileW(Wide(options.outputFile).c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
+        if (!opened.IsOpen())
+        {
+            throw std::runtime_error("cannot open " + options.outputFile);
+        }
+        // The collected output then simply stays empty.
+        output.child.reset(new HandleWindows(opened.Release()));
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    HANDLE* const standard[3] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+    *standard[0] = input.child->Get();
+    *standard[1] = output.child->Get();
+    *standard[2] = errors.child->Get();
+    for (const int descriptor : options.closedDescriptors)
+    {
+        if (descriptor < 0 || descriptor > 2)
+        {
+            throw std::invalid_argument("only the standard streams 0, 1 and 2 can be closed");
+        }
+        // Not null: Wine gives a child whose standard handle is null a console to read instead.
+        *standard[descriptor] = INVALID_HANDLE_VALUE;
+    }
+
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                       &environment[0], nullptr, &startup, &process)
+        == 0)
+    {
+        ChildResult result;
+        result.errors = Message("CreateProcessW") + " for " + program + "\n";
+        result.status = result.exitCode = 127;
+        return result;
+    }
+    HandleWindows processHandle(process.hProcess);
+    HandleWindows threadHandle(process.hThread);
+    // Only the child holds its ends now, so that the readers see the end of the streams when it ends.
+    input.child.reset();
+    output.child.reset();
+    errors.child.reset();
+
+    ChildResult result;
+    {
+        // Both outputs are drained while the input is written, so that no pipe fills up.
+        Reader outputReader(output.parent->Get(), result.output);
+        Reader errorReader(errors.parent->Get(), result.errors);
+        std::size_t written = 0;
+        while (written < options.input.size())
+        {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(options.input.size() - written, 65536));
+            DWORD count = 0;
+            // Fails once the child has closed its input or ended.
+            if (WriteFile(input.parent->Get(), options.input.data() + written, chunk, &count, nullptr) == 0)
+            {
+                break;
+            }
+            written += count;
+        }
+        input.parent.reset();
+        outputReader.Join();
+        errorReader.Join();
+    }
+
+    if (WaitForSingleObject(processHandle.Get(), INFINITE) != WAIT_OBJECT_0)
+    {
+        throw std::runtime_error(Message("WaitForSingleObject"));
+    }
+    DWORD exitCode = 0;
+    if (GetExitCodeProcess(processHandle.Get(), &exitCode) == 0)
+    {
+        throw std::runtime_error(Message("GetExitCodeProcess"));
+    }
+    result.status = result.exitCode = static_cast<int>(exitCode);
+    return result;
+}
+
+}} // namespace Torvex::Test
