@@ -11,13 +11,12 @@ if(WIN32)
       tests/Utility/Base64Test.cpp
       tests/Utility/BinaryFileWindowsTest.cpp
       tests/Utility/ExceptionTest.cpp
+      tests/Utility/ExceptionTestSupportWindows.cpp
       tests/Utility/SimpleBufferTest.cpp
       tests/Utility/StringConversionWindowsTest.cpp
       tests/Utility/TimeFormattingTest.cpp
     LIBRARIES torvex_core
     LABELS core)
-  quorvel_skip_on_windows("the expected texts are the C library's errno messages; Windows has its own"
-    ExceptionTest.InfosAppearInFixedOrderWhateverTheAttachOrder ExceptionTest.ErrorCodeRendersMessageCategoryAndValue)
   return()
 endif()
 
@@ -37,6 +36,7 @@ quorvel_test(test_core
     tests/Utility/Base64Test.cpp
     tests/Utility/BinaryFileTest.cpp
     tests/Utility/ExceptionTest.cpp
+    tests/Utility/ExceptionTestSupportPosix.cpp
     tests/Utility/SimpleBufferTest.cpp
     tests/Utility/SingletonTest.cpp
     tests/Utility/StackTraceTest.cpp

@@ -5,6 +5,7 @@ if(WIN32)
     SOURCES
       tests/Application/VersionInformationTest.cpp
       tests/Utility/ConfigurationManagerTest.cpp
+      tests/Utility/ConfigurationManagerTestSupportWindows.cpp
       tests/Utility/ApplicationDataFolderManagerWindowsTest.cpp
       tests/Utility/ApplicationInfoWindowsTest.cpp
       tests/Utility/OperatingSystemVersionFactoryWindowsTest.cpp
@@ -14,8 +15,6 @@ if(WIN32)
   target_link_libraries(test_framework PRIVATE ole32 shell32)
   # The program's manifest: without it the system reports a compatibility version, not 10.0.
   target_sources(test_framework PRIVATE src/Quorvel/quorvel.rc)
-  quorvel_skip_on_windows("a folder opened as a file is refused with access denied on Windows, not EISDIR"
-    ConfigurationManagerTest.UnreadableFileIsReportedWithCodeAndPath)
   target_compile_definitions(test_framework PRIVATE FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
   quorvel_test(test_framework_threads
     SOURCES
@@ -29,6 +28,7 @@ quorvel_test(test_framework
   SOURCES
     tests/Application/VersionInformationTest.cpp
     tests/Utility/ConfigurationManagerTest.cpp
+    tests/Utility/ConfigurationManagerTestSupportPosix.cpp
     tests/Utility/ApplicationDataFolderManagerTest.cpp
     tests/Utility/FrameworkChildProcess.cpp
     tests/Utility/ApplicationInfoTest.cpp

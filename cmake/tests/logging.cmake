@@ -1,19 +1,10 @@
-if(WIN32)
-  # Left out on Windows: LoggerTest, LoggerLoadTest, LogLinePrefixTest and LogWriterClientFileTest
-  # set variables with setenv or start children with fork.
-  quorvel_test(test_logging
-    SOURCES
-      tests/Utility/RedactPasswordsTest.cpp
-      tests/Utility/LogProducerInternalTest.cpp
-    LIBRARIES torvex_logging
-    LABELS logging)
-  quorvel_skip_on_windows("the write failure is made with a Linux device file"
-    LogProducerInternalTest.WriteFailureAfterSetUpReachesTheCaller)
-  quorvel_skip_on_windows("the reference std::wregex takes non-ASCII letters for word characters with MinGW's run-time; the masking keeps the ASCII class of the Linux build"
-    RedactPasswordsTest.WideResultsEqualTheRegularExpressionOnRandomTexts)
-  return()
+# The platform's own ids and time zones for LogLinePrefixTest; on Linux also a write refused for a
+# file size limit set in a child process. Left out on Windows: a Windows form of that refused write
+# (no per-process file size limit).
+set(quorvel_logging_platform_tests tests/Utility/LogLinePrefixTestSupport${QUORVEL_PLATFORM}.cpp)
+if(NOT WIN32)
+  list(APPEND quorvel_logging_platform_tests tests/Utility/LogWriterClientFile/LogWriterClientFilePosixTest.cpp)
 endif()
-
 quorvel_test(test_logging
   SOURCES
     tests/Utility/RedactPasswordsTest.cpp
@@ -21,8 +12,11 @@ quorvel_test(test_logging
     tests/Utility/LogProducerInternalTest.cpp
     tests/Utility/LoggerTest.cpp
     tests/Utility/LogWriterClientFile/LogWriterClientFileTest.cpp
+    ${quorvel_logging_platform_tests}
   LIBRARIES torvex_logging
   LABELS logging)
+quorvel_skip_on_windows("the failure is made by removing the log folder, which Windows refuses while the log file in it is open; folder permissions, the other way, are not enforced under Wine"
+  LogProducerInternalTest.WriteFailureAfterSetUpReachesTheCaller)
 
 # Many threads through one logger; run by the ThreadSanitizer step too.
 quorvel_test(test_logging_threads

@@ -2,6 +2,7 @@
 # processes. quorvel_test links it into each test executable.
 add_library(quorvel_test_support STATIC
   tests/Support/FileContents.cpp
+  tests/Support/ProgramLogFolder${QUORVEL_PLATFORM}.cpp
   tests/Support/RunChild${QUORVEL_PLATFORM}.cpp
   tests/Support/ScopedEnvironment.cpp
   tests/Support/SetEnvironment${QUORVEL_PLATFORM}.cpp
@@ -13,6 +14,10 @@ endif()
 quorvel_target(quorvel_test_support)
 target_include_directories(quorvel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quorvel_test_support PUBLIC torvex_core Boost::filesystem)
+if(WIN32)
+  # The special folders.
+  target_link_libraries(quorvel_test_support PUBLIC shell32 ole32)
+endif()
 
 # The runner itself, with a small child that reports what it was given.
 add_executable(torvex_run_child_program tests/Support/RunChildProgram.cpp)

@@ -2,6 +2,7 @@
 
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
+#include "Utility/ConfigurationManagerTestSupport.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -244,7 +245,7 @@ TEST_F(ConfigurationManagerTest, UnreadableFileIsReportedWithCodeAndPath)
     {
         const boost::system::error_code* code = boost::get_error_info<TagErrorCode>(error);
         ASSERT_NE(nullptr, code);
-        EXPECT_EQ(EISDIR, code->value());
+        EXPECT_EQ(ConfigurationManagerTestSupport::FolderOpenedAsFileError(), code->value());
         const boost::filesystem::path* path = boost::get_error_info<TagErrorPath>(error);
         ASSERT_NE(nullptr, path);
         EXPECT_EQ(directory, *path);

@@ -1,4 +1,5 @@
 #include "Registry/RegistryErrorInfo.h"
+#include "Utility/ExceptionTestSupport.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/FormatException.h"
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace Torvex;
 using namespace Torvex::Utility;
@@ -124,14 +126,15 @@ const std::string UnknownLocation = "Throw location unknown (consider using BOOS
 
 TEST(ExceptionTest, InfosAppearInFixedOrderWhateverTheAttachOrder)
 {
+    const ExceptionTestSupport::SystemErrorCase missingFile = ExceptionTestSupport::SystemErrorCases().front();
     Core::BaseException error;
     error << TagNestedException(CaughtRuntimeError()) << Registry::TagRegistryValue(L"Value")
           << Registry::TagRegistryKey(L"Key")
           << TagErrorStackTrace(boost::shared_ptr<IStackTrace>(new FixedTrace("frame: 1\n")))
           << TagErrorPath(boost::filesystem::path("/p")) << TagErrorMessage("message")
-          << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::system_category()));
-    EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n"
-                  "No such file or directory (system:2)message/p\nStack Trace:\nframe: 1\nKey\nValue\n"
+          << Core::TagErrorCode(boost::system::error_code(missingFile.value, boost::system::system_category()));
+    EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n" + missingFile.text +
+                  "message/p\nStack Trace:\nframe: 1\nKey\nValue\n"
                   "[boost::errinfo_nested_exception_*] = \n"
                   "  Dynamic exception type: std::runtime_error\n"
                   "  std::exception::what: inner failure\n"
@@ -146,11 +149,11 @@ TEST(ExceptionTest, ErrorCodeRendersMessageCategoryAndValue)
         boost::system::error_code code;
         std::string text;
     };
-    const Case cases[] = {
-        {{ENOENT, boost::system::system_category()}, "No such file or directory (system:2)"},
-        {{EIO, boost::system::generic_category()}, "Input/output error (generic:5)"},
-        {{EWOULDBLOCK, boost::system::system_category()}, "Resource temporarily unavailable (system:11)"},
-    };
+    std::vector<Case> cases = {{{EIO, boost::system::generic_category()}, "Input/output error (generic:5)"}};
+    for (const ExceptionTestSupport::SystemErrorCase& system : ExceptionTestSupport::SystemErrorCases())
+    {
+        cases.push_back({{system.value, boost::system::system_category()}, system.text});
+    }
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.text, to_string(TagErrorCode(c.code)));

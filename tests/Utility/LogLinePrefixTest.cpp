@@ -1,15 +1,13 @@
 #include "Utility/LogLinePrefix.h"
 
 #include "Support/ScopedEnvironment.h"
+#include "Utility/LogLinePrefixTestSupport.h"
 #include "Utility/TimeFormatting.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +15,7 @@
 namespace {
 
 using namespace Torvex::Utility;
+using namespace LogLinePrefixTestSupport;
 using boost::gregorian::date;
 using boost::posix_time::microseconds;
 using boost::posix_time::ptime;
@@ -90,12 +89,12 @@ public:
     explicit ScopedTimeZone(const char* zone)
     {
         environment_.Set("TZ", std::string(zone));
-        tzset();
+        ReloadTimeZone();
     }
     ~ScopedTimeZone()
     {
         environment_.Restore();
-        tzset();
+        ReloadTimeZone();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
@@ -106,28 +105,14 @@ private:
 
 TEST(LogLinePrefixTest, LocalOffsetFollowsTheZoneAndItsDaylightSavingRules)
 {
-    struct OffsetCase
-    {
-        const char* zone;
-        ptime time;
-        long expected;
-    };
     const ptime winter(date(2021, 1, 15), time_duration(12, 0, 0));
     const ptime summer(date(2021, 7, 15), time_duration(12, 0, 0));
-    const OffsetCase cases[] = {
-        {"UTC0", winter, 0},
-        {"EST5", winter, -5 * 3600},
-        {"IST-5:30", winter, 5 * 3600 + 1800},
-        {"NST3:30", winter, -(3 * 3600 + 1800)},
-        {"LINT-14", winter, 14 * 3600},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", winter, 3600},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", summer, 7200},
-    };
-    for (const OffsetCase& testCase : cases)
+    for (const TimeZoneCase& testCase : TimeZoneCases())
     {
         ScopedTimeZone zone(testCase.zone);
-        EXPECT_EQ(testCase.expected, GetLocalOffsetSeconds(boost::posix_time::to_time_t(testCase.time)))
-            << testCase.zone;
+        EXPECT_EQ(testCase.expected,
+                  GetLocalOffsetSeconds(boost::posix_time::to_time_t(testCase.summer ? summer : winter)))
+            << testCase.zone << (testCase.summer ? " summer" : " winter");
     }
 }
 
@@ -165,10 +150,10 @@ TEST(LogLinePrefixTest, CurrentPrefixCarriesTheClockProcessAndThread)
     EXPECT_GE(after, stamp);
     const std::string expected = FormatLinePrefix(LogLevel::Error, stamp,
                                                   GetLocalOffsetSeconds(boost::posix_time::to_time_t(stamp)),
-                                                  static_cast<std::uint64_t>(getpid()),
-                                                  static_cast<std::uint64_t>(gettid()));
+                                                  SystemProcessId(),
+                                                  SystemThreadId());
     EXPECT_EQ(expected, prefix);
-    EXPECT_NE(std::string::npos, prefix.find(" " + Hex(static_cast<std::uint64_t>(gettid())) + "] "));
+    EXPECT_NE(std::string::npos, prefix.find(" " + Hex(SystemThreadId()) + "] "));
 }
 
 TEST(LogLinePrefixTest, WidePrefixHoldsTheSameCharacters)
@@ -178,7 +163,7 @@ TEST(LogLinePrefixTest, WidePrefixHoldsTheSameCharacters)
     const ptime stamp = ParsePrefixTime(narrow);
     ASSERT_FALSE(stamp.is_special()) << narrow;
     EXPECT_EQ(FormatLinePrefix(LogLevel::Debug, stamp, GetLocalOffsetSeconds(boost::posix_time::to_time_t(stamp)),
-                               static_cast<std::uint64_t>(getpid()), static_cast<std::uint64_t>(gettid())),
+                               SystemProcessId(), SystemThreadId()),
               narrow);
 }
 
@@ -192,9 +177,9 @@ TEST(LogLinePrefixTest, EachThreadShowsItsOwnId)
         otherId = GetCurrentThreadNumber();
     });
     other.join();
-    EXPECT_NE(otherId, static_cast<std::uint64_t>(gettid()));
+    EXPECT_NE(otherId, SystemThreadId());
     EXPECT_NE(std::string::npos, otherPrefix.find(" " + Hex(otherId) + "] ")) << otherPrefix;
-    EXPECT_NE(std::string::npos, mainPrefix.find(" " + Hex(static_cast<std::uint64_t>(gettid())) + "] "));
+    EXPECT_NE(std::string::npos, mainPrefix.find(" " + Hex(SystemThreadId()) + "] "));
 }
 
 } // namespace

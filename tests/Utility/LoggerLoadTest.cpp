@@ -1,6 +1,7 @@
 #include "Utility/Logger.h"
 
 #include "Support/FileContents.h"
+#include "Support/ProgramLogFolder.h"
 #include "Support/TestFolder.h"
 #include "Utility/LogLinePrefix.h"
 #include "Utility/LogProducerFactory.h"
@@ -44,8 +45,7 @@ std::string MaskedMessage(int thread, int entry)
 TEST(LoggerLoadTest, ConcurrentEntriesArriveExactlyOnceAndIntact)
 {
     TestFolder root;
-    setenv("XDG_DATA_HOME", (root.Path() / "data").c_str(), 1);
-    setenv("HOME", (root.Path() / "home").c_str(), 1);
+    PrepareProgramLogFolder(root.Path(), "test_logging_threads");
     LogProducerFactory::Instance();
     const boost::filesystem::path folder = root.Path() / "load";
     LoggingService::Instance().Configure(2, static_cast<int>(LogLevel::Debug), Utf8ToWide(folder.string()),

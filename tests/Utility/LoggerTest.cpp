@@ -1,6 +1,7 @@
 #include "Utility/Logger.h"
 
 #include "Support/FileContents.h"
+#include "Support/ProgramLogFolder.h"
 #include "Support/TestFolder.h"
 #include "Utility/ConfigurationManager.h"
 #include "Utility/LogProducerFactory.h"
@@ -23,8 +24,9 @@ namespace {
 using namespace Torvex::Utility;
 using namespace Torvex::Test;
 
-// The process's logger writes below a temporary folder: the program's own set-up runs with the
-// data folder pointed there, then the logger is given a folder of the test's own.
+// The process's logger writes below a temporary folder: the program's own set-up runs first (with
+// the per-user folders moved there where the platform allows it), then the logger is given a
+// folder of the test's own.
 class LoggerTest : public ::testing::Test
 {
 protected:
@@ -36,8 +38,7 @@ protected:
             return;
         initialised = true;
         rootFolder = &root;
-        setenv("XDG_DATA_HOME", (root.Path() / "data").c_str(), 1);
-        setenv("HOME", (root.Path() / "home").c_str(), 1);
+        programLogFolder = PrepareProgramLogFolder(root.Path(), "test_logging");
         LogProducerFactory::Instance();
         programSettings = LoggingSettings::Current();
         LoggingService::Instance().Configure(2, static_cast<int>(LogLevel::Debug),
@@ -72,21 +73,22 @@ protected:
     }
 
     static TestFolder* rootFolder;
+    static boost::filesystem::path programLogFolder;
     static LoggingSettings programSettings;
 };
 
 TestFolder* LoggerTest::rootFolder = nullptr;
+boost::filesystem::path LoggerTest::programLogFolder;
 LoggingSettings LoggerTest::programSettings;
 
 TEST_F(LoggerTest, ProgramSetUpStoresItsLoggingSettings)
 {
-    const std::wstring expectedFolder =
-        Utf8ToWide((rootFolder->Path() / "data" / "Torvex" / "Log" / "test_logging").string());
+    const std::wstring expectedFolder = Utf8ToWide(programLogFolder.string());
     EXPECT_EQ(2, programSettings.activation);
     EXPECT_EQ(4, programSettings.maxLevel);
     EXPECT_EQ(expectedFolder, programSettings.logFolder);
     EXPECT_TRUE(boost::filesystem::is_directory(WideToUtf8(expectedFolder)));
-    EXPECT_EQ(L"test_logging", programSettings.applicationName);
+    EXPECT_EQ(Utf8ToWide(ProgramFileName("test_logging")), programSettings.applicationName);
     ASSERT_TRUE(programSettings.maxFileSize);
     EXPECT_EQ(5242880u, *programSettings.maxFileSize);
     EXPECT_EQ(2, programSettings.maxFiles);

@@ -1,4 +1,5 @@
 #include "Support/FileContents.h"
+#include "Support/ProgramLogFolder.h"
 #include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/ErrorInfo.h"
@@ -23,18 +24,19 @@ using namespace Torvex::Utility;
 
 namespace {
 
-// Log files go to a folder of this test program, removed at exit after the logger has closed
+// The program's log folder, prepared before the logger exists; where the platform lets the test
+// move it, it lies in a folder of this test program, removed at exit after the logger has closed
 // its file (the logger is created later, so it is destroyed earlier).
 class LogFolder
 {
 public:
-    LogFolder() { setenv("XDG_DATA_HOME", folder.Path().string().c_str(), 1); }
+    LogFolder() : logs(Torvex::Test::PrepareProgramLogFolder(folder.Path(), "test_openssl")) {}
 
-    // Everything logged so far, from every log file below the folder.
+    // Everything logged so far, from every log file of the folder.
     std::string ReadLogs() const
     {
         std::string text;
-        for (const auto& entry : boost::filesystem::recursive_directory_iterator(folder.Path()))
+        for (const auto& entry : boost::filesystem::recursive_directory_iterator(logs))
         {
             if (entry.path().extension() == ".log")
             {
@@ -46,6 +48,7 @@ public:
 
 private:
     Torvex::Test::TestFolder folder;
+    boost::filesystem::path logs;
 };
 
 const LogFolder logFolder;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <regex>
 #include <string>
@@ -112,12 +114,35 @@ TEST(RedactPasswordsTest, NarrowResultsEqualTheRegularExpressionOnRandomTexts)
     CompareWithRegex(pieces, 1234u);
 }
 
+// Whether the reference engine treats `c` as the masking does: outside ASCII, never a word
+// character and never folded onto an ASCII letter. Run-times whose classic locale classifies by
+// Unicode (MinGW's) take letters such as U+00E9 for word characters.
+bool ReferenceAgreesOnCharacter(wchar_t c)
+{
+    const auto isAscii = [](wchar_t character) { return static_cast<std::uint32_t>(character) < 0x80u; };
+    if (isAscii(c))
+        return true;
+    static const std::regex_traits<wchar_t> traits;
+    static const wchar_t wordName[] = L"w";
+    static const auto word = traits.lookup_classname(wordName, wordName + 1);
+    return !traits.isctype(c, word) && !isAscii(traits.translate_nocase(c));
+}
+
 TEST(RedactPasswordsTest, WideResultsEqualTheRegularExpressionOnRandomTexts)
 {
-    const std::vector<std::wstring> pieces = {
+    const std::vector<std::wstring> candidates = {
         L"password", L"PassWord", L"PWD", L"pwd", L"p", L"w", L"=", L"==", L"-", L"+", L"/", L"_", L" ", L":",
-        L"\"", L"x", L"7", L"\n", L"\u00e9", L"\u017f", L"\u212a", L"\u0130", L"\u00df", L"\U0001f600",
-        std::wstring(1, L'\0')};
+        L"\"", L"x", L"7", L"\n", L"\u00e9", L"\u017f", L"\u212a", L"\u0130", L"\u00df", L"\u00d7", L"\u2014",
+        L"\U0001f600", std::wstring(1, L'\0')};
+    std::vector<std::wstring> pieces;
+    for (const std::wstring& piece : candidates)
+    {
+        if (std::all_of(piece.begin(), piece.end(), ReferenceAgreesOnCharacter))
+            pieces.push_back(piece);
+    }
+    // Characters outside ASCII remain whatever the run-time: U+00D7, U+2014 and U+1F600 are no
+    // letters anywhere.
+    ASSERT_LT(candidates.size() - pieces.size(), 6u);
     CompareWithRegex(pieces, 5678u);
 }
 

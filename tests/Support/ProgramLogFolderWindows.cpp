@@ -1,0 +1,44 @@
+#include "Support/ProgramLogFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <stdexcept>
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace Torvex { namespace Test {
+
+namespace {
+
+boost::filesystem::path LocalApplicationData()
+{
+    PWSTR path = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+    const boost::filesystem::path folder = SUCCEEDED(result) ? boost::filesystem::path(path) : boost::filesystem::path();
+    ::CoTaskMemFree(path);
+    if (folder.empty())
+    {
+        throw std::runtime_error("the local application data folder is unknown");
+    }
+    return folder;
+}
+
+} // namespace
+
+std::string ProgramFileName(const std::string& stem)
+{
+    return stem + ".exe";
+}
+
+// The special folders come from the user's profile and cannot be moved for one process: the
+// program's folder there is used, without the files of earlier runs.
+boost::filesystem::path PrepareProgramLogFolder(const boost::filesystem::path&, const std::string& stem)
+{
+    const boost::filesystem::path folder = LocalApplicationData() / "Torvex" / "Log" / ProgramFileName(stem);
+    boost::filesystem::remove_all(folder);
+    return folder;
+}
+
+}} // namespace Torvex::Test
