@@ -1,20 +1,10 @@
-if(WIN32)
-  # Left out on Windows: the container tests that compare with the openssl command line in a
-  # child process.
-  quorvel_test(test_openssl
-    SOURCES
-      tests/Utility/OpenSslErrorTest.cpp
-      tests/Utility/Security/FipsModeTest.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl
-    LABELS openssl)
-  return()
-endif()
-
+# The container tests compare with `openssl pkcs12 -export`: the command line tool on Linux, the
+# library's PKCS12_create with the tool's choices on Windows.
 quorvel_test(test_openssl
   SOURCES
     tests/Utility/OpenSslErrorTest.cpp
     tests/Utility/Security/FipsModeTest.cpp
+    tests/Utility/Security/Pkcs12Export${QUORVEL_PLATFORM}.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl

@@ -1,7 +1,7 @@
+#include "Pkcs12Export.h"
 #include "Pkcs12Fixtures.h"
 
 #include "Support/FileContents.h"
-#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -121,24 +121,7 @@ std::function<Bytes(const boost::filesystem::path&)> CommandLine(std::vector<std
                                                                  const std::string& password = asciiPassword)
 {
     return [extra, password](const boost::filesystem::path& folder) {
-        const boost::filesystem::path passwordFile = folder / "password.txt";
-        WriteFile(passwordFile, Bytes(password.begin(), password.end()));
-        const boost::filesystem::path output = folder / "command-line.p12";
-        std::vector<std::string> arguments{"pkcs12", "-export", "-in", (folder / "cert.pem").string(),
-                                           "-inkey", (folder / "key.pem").string(), "-out", output.string(),
-                                           "-passout", "file:" + passwordFile.string()};
-        for (const std::string& argument : extra)
-        {
-            arguments.push_back(argument == "ISSUER" ? (folder / "issuer.pem").string() : argument);
-        }
-        const ChildResult result = RunChild("openssl", arguments);
-        if (result.exitCode != 0)
-        {
-            throw std::runtime_error("openssl pkcs12 -export failed: " + result.errors);
-        }
-        Bytes bytes = ReadFileBytes(output);
-        boost::filesystem::remove(output);
-        return bytes;
+        return ExportAsTheCommandLineToolDoes(extra, password, folder);
     };
 }
 

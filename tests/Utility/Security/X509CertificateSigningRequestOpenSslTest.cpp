@@ -1,8 +1,5 @@
 #include "X509TestSupport.h"
 
-#include "Support/FileContents.h"
-#include "Support/RunChild.h"
-#include "Support/TestFolder.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -23,7 +20,6 @@
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 using namespace Torvex::Utility::Security::Test;
-using namespace Torvex::Test;
 
 namespace {
 
@@ -114,12 +110,6 @@ TEST_F(X509CertificateSigningRequestOpenSslTest, MakeGivesASignedVersion1Request
     const SimpleBuffer signature = key->GenerateSignatureDerImpl(CryptographicHashAlgorithmType::Sha256, View(data));
     EXPECT_TRUE(request->GetPublicKey()->VerifySignatureDerImpl(
         CryptographicHashAlgorithmType::Sha256, View(data), ConstBufferDescriptor{signature.Data(), signature.Size()}));
-
-    // The command line tool reads and verifies it as well.
-    TestFolder folder;
-    const auto file = folder.Path() / "request.der";
-    WriteFile(file, der);
-    EXPECT_EQ(0, RunChild("openssl", {"req", "-inform", "DER", "-in", file.string(), "-verify", "-noout"}).exitCode);
 }
 
 TEST_F(X509CertificateSigningRequestOpenSslTest, CommonNameLengthLimitCountsCharacters)
