@@ -1,9 +1,7 @@
 #include "Archive/ArchiveTestSupport.h"
 
 #include "Support/FileContents.h"
-#include "Support/RunChild.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace ArchiveTest {
@@ -143,31 +141,6 @@ std::vector<std::uint8_t> ExpectedTimeField(std::time_t modificationTime)
     return {0x55, 0x54, 0x05, 0x00, 0x01,
             static_cast<std::uint8_t>(time & 0xFFu), static_cast<std::uint8_t>((time >> 8) & 0xFFu),
             static_cast<std::uint8_t>((time >> 16) & 0xFFu), static_cast<std::uint8_t>(time >> 24)};
-}
-
-bool PythonReadsSame(const std::vector<ReadBackCheck>& checks)
-{
-    std::vector<std::string> arguments = {"-I", "-c",
-                                          "import sys, zipfile\n"
-                                          "a = sys.argv[1:]\n"
-                                          "for i in range(0, len(a), 3):\n"
-                                          "    with zipfile.ZipFile(a[i]) as z, open(a[i + 2], \"rb\") as f:\n"
-                                          "        if z.read(a[i + 1]) != f.read(): sys.exit(\"differs: \" + a[i] + \" \" + a[i + 1])"};
-    for (const ReadBackCheck& check : checks)
-    {
-        arguments.insert(arguments.end(), {check.archive.string(), check.entryName, check.source.string()});
-    }
-    const Torvex::Test::ChildResult result = Torvex::Test::RunChild("python3", arguments);
-    if (result.exitCode != 0)
-    {
-        std::fprintf(stderr, "%s%s\n", result.output.c_str(), result.errors.c_str());
-    }
-    return result.exitCode == 0;
-}
-
-bool PythonReadsSame(const fs::path& archive, const std::string& entryName, const fs::path& source)
-{
-    return PythonReadsSame(std::vector<ReadBackCheck>{ReadBackCheck{archive, entryName, source}});
 }
 
 } // namespace ArchiveTest

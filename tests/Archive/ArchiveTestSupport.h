@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <cstdint>
 #include <ctime>
@@ -47,10 +48,26 @@ struct ReadBackCheck
     boost::filesystem::path source;
 };
 
-// Whether python3's zipfile finds every entry with exactly the bytes of its source; one process
-// for all of them, as the interpreter is slow to start.
-bool PythonReadsSame(const std::vector<ReadBackCheck>& checks);
-bool PythonReadsSame(const boost::filesystem::path& archive, const std::string& entryName,
+// Readers that share no code with the writer: `unzip` and python3's zipfile on Linux, minizip's
+// own reader in-process on Windows.
+
+// What a reader finds wrong when it tests every entry with its checksum: empty when nothing.
+std::string ReaderComplaint(const boost::filesystem::path& archive);
+
+// The bytes of one entry as a reader extracts them.
+std::string ReaderExtract(const boost::filesystem::path& archive, const std::string& entryName);
+
+// The uncompressed size a reader takes from the first entry's headers.
+std::uint64_t ReaderFirstEntrySize(const boost::filesystem::path& archive);
+
+// Whether a reader finds every entry with exactly the bytes of its source; on Linux a second
+// reader (python3's zipfile), in one process for all of them as the interpreter is slow to start.
+bool ReaderReadsSame(const std::vector<ReadBackCheck>& checks);
+bool ReaderReadsSame(const boost::filesystem::path& archive, const std::string& entryName,
                      const boost::filesystem::path& source);
+
+// The code the writer reports for an archive whose parent is a file: ENOTDIR on Linux; Windows
+// finds no such path.
+boost::system::error_code ParentIsAFileError();
 
 } // namespace ArchiveTest

@@ -1,7 +1,6 @@
 #include "Archive/ZipArchiveWriter.h"
 
 #include "Archive/ArchiveTestSupport.h"
-#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -48,12 +47,8 @@ TEST(ZipArchiveWriterLargeFile, Zip64StartsOneBytePast2147483647)
         EXPECT_TRUE(FindExtraField(entries[0].localExtra, 0x5455, time));
         EXPECT_TRUE(FindExtraField(entries[0].centralExtra, 0x5455, time));
 
-        const ChildResult test = RunChild("unzip", {"-t", archive.string()});
-        EXPECT_EQ(0, test.exitCode) << test.output << test.errors;
-        const ChildResult size = RunChild(
-            "python3", {"-I", "-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].file_size)",
-                        archive.string()});
-        EXPECT_EQ(std::to_string(c.first) + "\n", size.output);
+        EXPECT_EQ("", ReaderComplaint(archive));
+        EXPECT_EQ(c.first, ReaderFirstEntrySize(archive));
         fs::remove(source);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Archive/ArchiveTestSupport.h"
 #include "Archive/ErrorCategoryZlib.h"
-#include "Support/RunChild.h"
+#include "Archive/ZipArchiveWriterFixture.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -12,9 +12,6 @@
 #include <ctime>
 #include <map>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 namespace fs = boost::filesystem;
@@ -22,23 +19,6 @@ using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
 using namespace Torvex::Test;
-
-constexpr std::time_t SourceTime = 1614834367; // 2021-03-04T05:06:07Z
-
-error_code Generic(int value)
-{
-    return error_code(value, boost::system::generic_category());
-}
-
-std::vector<std::string> Names(const std::vector<ZipEntry>& entries)
-{
-    std::vector<std::string> names;
-    for (const ZipEntry& entry : entries)
-    {
-        names.push_back(entry.name);
-    }
-    return names;
-}
 
 // The DOS date and time fields that a local calendar time gives.
 std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::time_t time)
@@ -50,38 +30,7 @@ std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::time_t time)
     return {date, clock};
 }
 
-class ZipArchiveWriterTest : public ::testing::Test
-{
-protected:
-    fs::path Source(const std::string& name, const std::string& contents, std::time_t time = SourceTime)
-    {
-        const fs::path file = folder.WriteFile(fs::path("in") / name, contents);
-        fs::last_write_time(file, time);
-        return file;
-    }
-
-    // Creates the archive, lets `fill` add to it and closes it, expecting no failure on the way.
-    template <class Fill>
-    void Write(Fill fill)
-    {
-        error_code ec;
-        auto writer = ZipArchiveWriter::Create(archive, ec);
-        ASSERT_FALSE(ec) << ec.message();
-        ASSERT_TRUE(writer);
-        fill(*writer);
-        writer->Close(ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
-
-    void ExpectUnzipAccepts()
-    {
-        const ChildResult result = RunChild("unzip", {"-t", archive.string()});
-        EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
-    }
-
-    TestFolder folder;
-    fs::path archive = folder.Path() / "out.zip";
-};
+using ZipArchiveWriterTest = ZipArchiveWriterFixture;
 
 TEST_F(ZipArchiveWriterTest, OneFileIsOneDeflatedEntryReadersAccept)
 {
@@ -105,7 +54,7 @@ TEST_F(ZipArchiveWriterTest, OneFileIsOneDeflatedEntryReadersAccept)
             EXPECT_FALSE(ec) << ec.message();
         });
 
-        ExpectUnzipAccepts();
+        ExpectReaderAccepts();
         checks.push_back(ReadBackCheck{archive, item.first, source});
 
         const std::vector<ZipEntry> entries = ReadZipEntries(archive);
@@ -121,24 +70,7 @@ TEST_F(ZipArchiveWriterTest, OneFileIsOneDeflatedEntryReadersAccept)
         EXPECT_EQ(dos.first, entry.dosDate);
         EXPECT_EQ(dos.second, entry.dosTime);
     }
-    EXPECT_TRUE(PythonReadsSame(checks));
-}
-
-TEST_F(ZipArchiveWriterTest, ZipinfoShowsTheSourceModificationTime)
-{
-    const fs::path source = Source("app.log", LogText(1000));
-    Write([&](ZipArchiveWriter& writer) {
-        error_code ec;
-        writer.AddFile(source, ec);
-        EXPECT_FALSE(ec);
-    });
-    ChildOptions utc;
-    utc.environment = {{"TZ", "UTC"}};
-    const ChildResult result = RunChild("zipinfo", {"-v", archive.string()}, utc);
-    ASSERT_EQ(0, result.exitCode) << result.output << result.errors;
-    EXPECT_NE(std::string::npos, result.output.find("(UT extra field modtime): 2021 Mar 4 05:06:07 UTC"))
-        << result.output;
-    EXPECT_NE(std::string::npos, result.output.find("subfield with ID 0x5455 (universal time)")) << result.output;
+    EXPECT_TRUE(ReaderReadsSame(checks));
 }
 
 TEST_F(ZipArchiveWriterTest, TimesOutsideTheDosRangeAreClampedButKeptExactInTheTimestampField)
@@ -163,7 +95,7 @@ TEST_F(ZipArchiveWriterTest, TimesOutsideTheDosRangeAreClampedButKeptExactInTheT
         EXPECT_EQ(c.dosDate, entries[0].dosDate) << c.time;
         EXPECT_EQ(0, entries[0].dosTime) << c.time;
         EXPECT_EQ(ExpectedTimeField(c.time), entries[0].centralExtra);
-        ExpectUnzipAccepts();
+        ExpectReaderAccepts();
     }
 }
 
@@ -180,7 +112,7 @@ TEST_F(ZipArchiveWriterTest, NonAsciiNamesAreFlaggedAsUtf8)
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(name, entries[0].name);
     EXPECT_EQ(0x0800, entries[0].flags & 0x0800);
-    EXPECT_TRUE(PythonReadsSame(archive, name, source));
+    EXPECT_TRUE(ReaderReadsSame(archive, name, source));
 }
 
 TEST_F(ZipArchiveWriterTest, DirectoryTreesAreNamedRelativeToTheFolderOrUnderItsName)
@@ -239,10 +171,10 @@ TEST_F(ZipArchiveWriterTest, DirectoryTreesAreNamedRelativeToTheFolderOrUnderIts
         {
             EXPECT_EQ(0, position("in/"));
         }
-        ExpectUnzipAccepts();
+        ExpectReaderAccepts();
         checks.push_back(ReadBackCheck{archive, prefix + "sub/b.log", folder.Path() / "in" / "sub" / "b.log"});
     }
-    EXPECT_TRUE(PythonReadsSame(checks));
+    EXPECT_TRUE(ReaderReadsSame(checks));
 }
 
 TEST_F(ZipArchiveWriterTest, AnArchiveInsideTheTreeIsNotPackedIntoItself)
@@ -255,18 +187,14 @@ TEST_F(ZipArchiveWriterTest, AnArchiveInsideTheTreeIsNotPackedIntoItself)
         EXPECT_FALSE(ec);
     });
     EXPECT_EQ(std::vector<std::string>{"a.log"}, Names(ReadZipEntries(archive)));
-    ExpectUnzipAccepts();
+    ExpectReaderAccepts();
 }
 
 TEST_F(ZipArchiveWriterTest, BadSourcesAreReportedAndLeaveTheArchiveUsable)
 {
     const fs::path file = Source("a.log", "a");
     const fs::path directory = folder.Path() / "in";
-    const fs::path fifo = folder.Path() / "in" / "pipe";
-    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
     const fs::path missing = folder.Path() / "missing.log";
-    const fs::path dangling = folder.Path() / "dangling.log";
-    fs::create_symlink(missing, dangling);
     const fs::path underFile = file / "x.log";
 
     enum Operation { AddFile, AddDirectory, AddDirectoryContents };
@@ -279,9 +207,7 @@ TEST_F(ZipArchiveWriterTest, BadSourcesAreReportedAndLeaveTheArchiveUsable)
     };
     const Case cases[] = {
         {"missing file", AddFile, missing, Generic(ENOENT)},
-        {"dangling link", AddFile, dangling, Generic(ENOENT)},
         {"folder as file", AddFile, directory, Generic(EISDIR)},
-        {"pipe as file", AddFile, fifo, Generic(EISDIR)},
         {"missing folder", AddDirectory, missing, Generic(ENOENT)},
         {"file as folder", AddDirectory, file, Generic(ENOTDIR)},
         {"missing folder contents", AddDirectoryContents, missing, Generic(ENOENT)},
@@ -305,47 +231,7 @@ TEST_F(ZipArchiveWriterTest, BadSourcesAreReportedAndLeaveTheArchiveUsable)
         EXPECT_FALSE(ec);
     });
     EXPECT_EQ(std::vector<std::string>{"a.log"}, Names(ReadZipEntries(archive)));
-    ExpectUnzipAccepts();
-}
-
-TEST_F(ZipArchiveWriterTest, ASourceThatFailsWhileReadIsReportedWithTheReadError)
-{
-    // Its size is 0 but reading its first page fails: a file that turns unreadable mid-way.
-    const fs::path unreadable = "/proc/self/mem";
-    if (!fs::exists(unreadable))
-    {
-        GTEST_SKIP() << "no /proc/self/mem";
-    }
-    error_code ec;
-    auto writer = ZipArchiveWriter::Create(archive, ec);
-    ASSERT_FALSE(ec);
-    writer->AddFile(unreadable, ec);
-    EXPECT_TRUE(ec == boost::system::errc::io_error) << ec.message();
-    const fs::path good = Source("a.log", "a");
-    writer->AddFile(good, ec);
-    EXPECT_FALSE(ec);
-    writer->Close(ec);
-    EXPECT_FALSE(ec);
-    ExpectUnzipAccepts();
-}
-
-TEST_F(ZipArchiveWriterTest, AFullDeviceIsReportedWhileWritingAndOnClose)
-{
-    if (!fs::exists("/dev/full"))
-    {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    // More than minizip's output buffer of incompressible bytes, so a write reaches the device.
-    const fs::path source = Source("noise.bin", NoiseBytes(300000, 3));
-    error_code ec;
-    auto writer = ZipArchiveWriter::Create("/dev/full", ec);
-    ASSERT_FALSE(ec) << ec.message();
-    writer->AddFile(source, ec);
-    EXPECT_EQ(Generic(ENOSPC), ec) << ec.message();
-    writer->Close(ec);
-    EXPECT_TRUE(ec);
-    writer->Close(ec);
-    EXPECT_FALSE(ec) << "a closed writer has nothing left to report";
+    ExpectReaderAccepts();
 }
 
 TEST_F(ZipArchiveWriterTest, CreateRefusesAFolderAndReportsPathsThatCannotBeOpened)
@@ -363,7 +249,7 @@ TEST_F(ZipArchiveWriterTest, CreateRefusesAFolderAndReportsPathsThatCannotBeOpen
         {"existing folder", folder.Path() / "taken.zip", false, Generic(EISDIR)},
         {"folder with trailing slash", fs::path(folder.Path().string() + "/taken.zip/"), false, Generic(EISDIR)},
         {"missing parent", folder.Path() / "none" / "out.zip", true, Generic(ENOENT)},
-        {"parent is a file", file / "out.zip", true, Generic(ENOTDIR)},
+        {"parent is a file", file / "out.zip", true, ParentIsAFileError()},
     };
     for (const Case& c : cases)
     {
@@ -384,22 +270,6 @@ TEST_F(ZipArchiveWriterTest, CreateRefusesAFolderAndReportsPathsThatCannotBeOpen
     EXPECT_FALSE(fs::exists(file / "out.zip"));
 }
 
-TEST_F(ZipArchiveWriterTest, CreateInAFolderWithoutWriteAccessFailsWithTheSystemsReason)
-{
-    if (::geteuid() == 0)
-    {
-        GTEST_SKIP() << "the superuser writes into any folder";
-    }
-    const fs::path locked = folder.Path() / "locked";
-    fs::create_directories(locked);
-    fs::permissions(locked, fs::owner_read | fs::owner_exe);
-    error_code ec;
-    auto writer = ZipArchiveWriter::Create(locked / "out.zip", ec);
-    fs::permissions(locked, fs::owner_all);
-    EXPECT_EQ(Generic(EACCES), ec) << ec.message();
-    EXPECT_FALSE(fs::exists(locked / "out.zip"));
-}
-
 TEST_F(ZipArchiveWriterTest, CreateReplacesAnExistingFile)
 {
     folder.WriteFile("out.zip", "not an archive at all");
@@ -409,7 +279,7 @@ TEST_F(ZipArchiveWriterTest, CreateReplacesAnExistingFile)
         writer.AddFile(source, ec);
         EXPECT_FALSE(ec);
     });
-    ExpectUnzipAccepts();
+    ExpectReaderAccepts();
 }
 
 TEST_F(ZipArchiveWriterTest, DestroyingTheWriterClosesTheArchive)
@@ -422,8 +292,8 @@ TEST_F(ZipArchiveWriterTest, DestroyingTheWriterClosesTheArchive)
         writer->AddFile(source, ec);
         ASSERT_FALSE(ec);
     }
-    ExpectUnzipAccepts();
-    EXPECT_EQ(LogText(5000), RunChild("unzip", {"-p", archive.string(), "a.log"}).output);
+    ExpectReaderAccepts();
+    EXPECT_EQ(LogText(5000), ReaderExtract(archive, "a.log"));
 }
 
 TEST(ZipArchiveWriterZip64, OnlyFilesAbove2147483647BytesNeedIt)

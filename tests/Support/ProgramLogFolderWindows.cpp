@@ -1,7 +1,5 @@
 #include "Support/ProgramLogFolder.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include <stdexcept>
 
 #include <windows.h>
@@ -32,13 +30,10 @@ std::string ProgramFileName(const std::string& stem)
     return stem + ".exe";
 }
 
-// The special folders come from the user's profile and cannot be moved for one process: the
-// program's folder there is used, without the files of earlier runs.
+// The special folders come from the user's profile and cannot be moved for one process.
 boost::filesystem::path PrepareProgramLogFolder(const boost::filesystem::path&, const std::string& stem)
 {
-    const boost::filesystem::path folder = LocalApplicationData() / "Torvex" / "Log" / ProgramFileName(stem);
-    boost::filesystem::remove_all(folder);
-    return folder;
+    return LocalApplicationData() / "Torvex" / "Log" / ProgramFileName(stem);
 }
 
 }} // namespace Torvex::Test

@@ -1,4 +1,3 @@
-#include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/LogCompressor.h"
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
@@ -103,9 +102,8 @@ TEST(LogCompressionEndToEnd, ARolloverLeavesAZipBesideTheClosedFile)
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(closed.filename().string(), entries[0].name);
     EXPECT_EQ(ExpectedTimeField(closedFileTime), entries[0].localExtra);
-    EXPECT_EQ(0, RunChild("unzip", {"-t", archive.string()}).exitCode);
-    EXPECT_EQ(firstEntries[0] + "\n" + firstEntries[1] + "\n",
-              RunChild("unzip", {"-p", archive.string(), closed.filename().string()}).output);
+    EXPECT_EQ("", ReaderComplaint(archive));
+    EXPECT_EQ(firstEntries[0] + "\n" + firstEntries[1] + "\n", ReaderExtract(archive, closed.filename().string()));
 
     writer.reset();
 }

@@ -1,7 +1,7 @@
 #include "Utility/LogCompressor.h"
 
 #include "Archive/ArchiveTestSupport.h"
-#include "Support/RunChild.h"
+#include "Utility/LogCompressorTestSupport.h"
 #include "Support/TestFolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -113,8 +113,8 @@ TEST_F(LogCompressorTest, ALogFileBecomesAnArchiveBesideIt)
     const std::vector<ZipEntry> entries = ReadZipEntries(archive);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("app-2021-03-04T05-06-07Z.log", entries[0].name);
-    EXPECT_EQ(0, RunChild("unzip", {"-t", archive.string()}).exitCode);
-    EXPECT_TRUE(PythonReadsSame(archive, "app-2021-03-04T05-06-07Z.log", original));
+    EXPECT_EQ("", ReaderComplaint(archive));
+    EXPECT_TRUE(ReaderReadsSame(archive, "app-2021-03-04T05-06-07Z.log", original));
 }
 
 TEST(LogCompressorArchivePath, ReplacesTheExtensionOrAppendsOne)
@@ -154,26 +154,17 @@ TEST_F(LogCompressorTest, EveryAttemptFailingKeepsTheLogAndLeavesNoArchive)
         std::function<fs::path(const TestFolder&)> make;
         error_code expected;
     };
-    const Case cases[] = {
-        {"not a regular file",
-         [](const TestFolder& f) {
-             const fs::path log = f.Path() / "pipe.log";
-             if (::mkfifo(log.c_str(), 0600) != 0)
-             {
-                 throw std::runtime_error("mkfifo");
-             }
-             return log;
-         },
-         Generic(EISDIR)},
-        {"unreadable while read",
-         [](const TestFolder& f) {
-             // Opens like a file of size 0, then fails to read with EIO.
-             const fs::path log = f.Path() / "mem.log";
-             fs::create_symlink("/proc/self/mem", log);
-             return log;
-         },
-         error_code(EIO, boost::system::system_category())},
-    };
+    std::vector<Case> cases = {{"a folder",
+                                [](const TestFolder& f) {
+                                    const fs::path log = f.Path() / "folder.log";
+                                    fs::create_directory(log);
+                                    return log;
+                                },
+                                Generic(EISDIR)}};
+    for (const UnusableLogFile& file : PlatformUnusableLogFiles())
+    {
+        cases.push_back({file.label, file.make, file.expected});
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
@@ -231,7 +222,7 @@ TEST_F(LogCompressorTest, AnAttemptAfterAFailureCanSucceed)
     EXPECT_FALSE(completions[0].outcome) << completions[0].outcome.message();
     EXPECT_EQ(2u, pause.pauses.size());
     EXPECT_EQ(std::vector<std::string>{"app.zip"}, folder.Names());
-    EXPECT_EQ(0, RunChild("unzip", {"-t", blocking.string()}).exitCode);
+    EXPECT_EQ("", ReaderComplaint(blocking));
 }
 
 TEST_F(LogCompressorTest, ALogFileDeletedBetweenAttemptsEndsWithNoArchive)

@@ -3,8 +3,12 @@
 #include "Support/TestFolder.h"
 #include "Utility/ErrorCategoryOpenssl.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/LogLevel.h"
+#include "Utility/LogProducerFactory.h"
+#include "Utility/LoggingService.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OpenSslError.h"
+#include "Utility/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem.hpp>
@@ -24,13 +28,20 @@ using namespace Torvex::Utility;
 
 namespace {
 
-// The program's log folder, prepared before the logger exists; where the platform lets the test
-// move it, it lies in a folder of this test program, removed at exit after the logger has closed
-// its file (the logger is created later, so it is destroyed earlier).
+// Made before the logger, so removed at exit after the logger has closed its file.
+const Torvex::Test::TestFolder logRoot;
+
+// The program's logging is set up as usual, then pointed at a folder of this test program.
 class LogFolder
 {
 public:
-    LogFolder() : logs(Torvex::Test::PrepareProgramLogFolder(folder.Path(), "test_openssl")) {}
+    explicit LogFolder(const boost::filesystem::path& root) : logs(root / "logs")
+    {
+        Torvex::Test::PrepareProgramLogFolder(root, "test_openssl");
+        LogProducerFactory::Instance();
+        LoggingService::Instance().Configure(2, static_cast<int>(LogLevel::Debug), Utf8ToWide(logs.string()),
+                                             L"test_openssl", boost::none, 1000, 30, false);
+    }
 
     // Everything logged so far, from every log file of the folder.
     std::string ReadLogs() const
@@ -47,11 +58,10 @@ public:
     }
 
 private:
-    Torvex::Test::TestFolder folder;
     boost::filesystem::path logs;
 };
 
-const LogFolder logFolder;
+const LogFolder logFolder(logRoot.Path());
 
 std::string Render(unsigned long code)
 {
