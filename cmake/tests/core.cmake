@@ -2,9 +2,9 @@
 # them as their own CTest entry labelled "threads".
 if(WIN32)
   # The Windows build: platform-neutral tests and the Windows forms of the file and text layers.
-  # Left out: SingletonTest (exit order through a child started with fork), StackTraceTest (the
-  # Windows generator captures no frames yet), the Linux forms of BinaryFileTest (flock, modes)
-  # and StringConversionTest (locales, child processes).
+  # Left out: SingletonTest (exit order through a child started with fork), the Linux forms of
+  # StackTraceTest (ELF objects, signals), BinaryFileTest (flock, modes) and StringConversionTest
+  # (locales, child processes).
   quorvel_test(test_core
     SOURCES
       tests/Threading/MutexTest.cpp
@@ -13,10 +13,19 @@ if(WIN32)
       tests/Utility/ExceptionTest.cpp
       tests/Utility/ExceptionTestSupportWindows.cpp
       tests/Utility/SimpleBufferTest.cpp
+      tests/Utility/StackTraceWindowsTest.cpp
       tests/Utility/StringConversionWindowsTest.cpp
       tests/Utility/TimeFormattingTest.cpp
     LIBRARIES torvex_core
     LABELS core)
+  # The traces' offsets are checked with mingw's addr2line on the build machine, which starts
+  # the child under Wine itself.
+  add_executable(core_stack_trace_child tests/Utility/StackTraceChildProgram.cpp)
+  quorvel_target(core_stack_trace_child)
+  target_link_libraries(core_stack_trace_child PRIVATE torvex_core)
+  add_test(NAME windows_stack_trace_addr2line
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stack-trace.sh $<TARGET_FILE:core_stack_trace_child>)
+  set_tests_properties(windows_stack_trace_addr2line PROPERTIES LABELS core)
   return()
 endif()
 

@@ -1,19 +1,238 @@
 #include "Utility/StackTraceGeneratorWindows.h"
 
-#include "Utility/StackTraceWindows.h"
+#include "Threading/ScopedLock.h"
+#include "Utility/BaseException.h"
+#include "Utility/ThrowLocation.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+// After windows.h, which the generator's header brings in.
+#include <dbghelp.h>
+#include <tlhelp32.h>
+#include <versionhelpers.h>
 
 namespace Torvex { namespace Utility {
+
+namespace {
+
+constexpr DWORD MachineAmd64 = 0x8664;
+
+[[noreturn]] void ThrowLastError()
+{
+    const DWORD error = GetLastError();
+    throw Core::BaseException(TORVEX_THROW_LOCATION)
+        << Core::TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()));
+}
+
+template <typename Function>
+Function Lookup(HMODULE module, const char* name)
+{
+    // GetProcAddress gives a generic function pointer; the type is the documented one.
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Closes a tool-help snapshot on every way out.
+class Snapshot
+{
+public:
+    explicit Snapshot(HANDLE handle) : handle_(handle) {}
+    ~Snapshot()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+        {
+            CloseHandle(handle_);
+        }
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+} // namespace
 
 StackTraceGenerator* StackTraceGeneratorCreator::Create()
 {
     return new StackTraceGeneratorWindows();
 }
 
+StackTraceGeneratorWindows::StackTraceGeneratorWindows()
+{
+    GetModuleAddressRanges();
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr)
+    {
+        ThrowLastError();
+    }
+    capture_ = Lookup<CaptureFunction>(kernel, "RtlCaptureStackBackTrace");
+    debugHelp_ = LoadLibraryW(L"DbgHelp.dll");
+    if (debugHelp_ != nullptr)
+    {
+        stackWalk_ = Lookup<StackWalkFunction>(debugHelp_, "StackWalk64");
+        tableAccess_ = Lookup<TableAccessFunction>(debugHelp_, "SymFunctionTableAccess64");
+        moduleBase_ = Lookup<ModuleBaseFunction>(debugHelp_, "SymGetModuleBase64");
+        if (stackWalk_ != nullptr && tableAccess_ != nullptr && moduleBase_ != nullptr)
+        {
+            symbolInitialise_ = Lookup<SymbolInitialiseFunction>(debugHelp_, "SymInitializeW");
+            symbolCleanup_ = Lookup<SymbolCleanupFunction>(debugHelp_, "SymCleanup");
+            if (symbolInitialise_ == nullptr || symbolCleanup_ == nullptr)
+            {
+                symbolInitialise_ = nullptr;
+                symbolCleanup_ = nullptr;
+            }
+        }
+        else
+        {
+            stackWalk_ = nullptr;
+            FreeLibrary(debugHelp_);
+            debugHelp_ = nullptr;
+        }
+    }
+    maximumFrames_ = IsWindowsVistaOrGreater() ? 1024 : 62;
+}
+
+StackTraceGeneratorWindows::~StackTraceGeneratorWindows()
+{
+    if (debugHelp_ != nullptr)
+    {
+        FreeLibrary(debugHelp_);
+    }
+}
+
+void StackTraceGeneratorWindows::GetModuleAddressRanges() const
+{
+    Threading::ScopedLock guard(lock_);
+    const Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
+    if (snapshot.Get() == INVALID_HANDLE_VALUE)
+    {
+        ThrowLastError();
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more != 0; more = Module32NextW(snapshot.Get(), &module))
+    {
+        const auto start = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
+        const std::uintptr_t end = start + module.modBaseSize;
+        if (end > start)
+        {
+            modules_.emplace(end - 1, ModuleRange{module.szModule, start, end});
+        }
+    }
+}
+
+const StackTraceGeneratorWindows::ModuleRange* StackTraceGeneratorWindows::FindModule(std::uintptr_t address) const
+{
+    const auto found = modules_.lower_bound(address);
+    if (found == modules_.end() || address < found->second.start)
+    {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void StackTraceGeneratorWindows::AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    StackFrame frame;
+    frame.address = address;
+    {
+        Threading::ScopedLock guard(lock_);
+        if (const ModuleRange* module = FindModule(value))
+        {
+            frame.module = module->name;
+            frame.offset = value - module->start;
+            trace.AddFrame(std::move(frame));
+            return;
+        }
+    }
+    if (!refreshed)
+    {
+        // The lock is not recursive: the refresh takes it itself.
+        refreshed = true;
+        GetModuleAddressRanges();
+        Threading::ScopedLock guard(lock_);
+        if (const ModuleRange* module = FindModule(value))
+        {
+            frame.module = module->name;
+            frame.offset = value - module->start;
+        }
+    }
+    trace.AddFrame(std::move(frame));
+}
+
 boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::Generate()
 {
-    return boost::make_shared<StackTraceWindows>();
+    auto trace = boost::make_shared<StackTraceWindows>();
+    if (capture_ == nullptr)
+    {
+        return trace;
+    }
+    std::array<void*, 1024> addresses{};
+    // Skip our own frame: the first frame is the caller of Generate.
+    const USHORT count = capture_(1, static_cast<ULONG>(maximumFrames_ - 1), addresses.data(), nullptr);
+    bool refreshed = false;
+    for (USHORT i = 0; i < count; ++i)
+    {
+        // Wine adds frames of its own after a null one at the bottom of the stack.
+        if (addresses[i] == nullptr)
+        {
+            break;
+        }
+        AddFrame(*trace, addresses[i], refreshed);
+    }
+    return trace;
+}
+
+boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(const CONTEXT* context)
+{
+    auto trace = boost::make_shared<StackTraceWindows>();
+    if (stackWalk_ == nullptr || context == nullptr)
+    {
+        return trace;
+    }
+    const HANDLE process = GetCurrentProcess();
+    const bool symbolsReady = symbolInitialise_ != nullptr && symbolInitialise_(process, nullptr, TRUE) != 0;
+
+    STACKFRAME64 frame{};
+    frame.AddrPC.Offset = context->Rip;
+    frame.AddrPC.Mode = AddrModeFlat;
+    frame.AddrFrame.Offset = context->Rbp;
+    frame.AddrFrame.Mode = AddrModeFlat;
+    frame.AddrStack.Offset = context->Rsp;
+    frame.AddrStack.Mode = AddrModeFlat;
+    // The walk updates the context as it goes.
+    CONTEXT walked = *context;
+    bool refreshed = false;
+    for (int step = 0; step < MaximumWalkSteps; ++step)
+    {
+        if (stackWalk_(MachineAmd64, process, GetCurrentThread(), &frame, &walked, nullptr, tableAccess_, moduleBase_,
+                       nullptr)
+            == 0)
+        {
+            break;
+        }
+        if (frame.AddrPC.Mode == AddrModeFlat)
+        {
+            if (frame.AddrPC.Offset == 0)
+            {
+                break;
+            }
+            AddFrame(*trace, reinterpret_cast<const void*>(frame.AddrPC.Offset), refreshed);
+        }
+    }
+    if (symbolsReady)
+    {
+        symbolCleanup_(process);
+    }
+    return trace;
 }
 
 }} // namespace Torvex::Utility

@@ -1,15 +1,77 @@
 #pragma once
 
+#include "Threading/Mutex.h"
 #include "Utility/StackTraceGenerator.h"
+#include "Utility/StackTraceWindows.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <windows.h>
 
 namespace Torvex { namespace Utility {
 
-// The Windows generator does not capture frames yet: every trace it makes is empty and says so
-// in its text (StackTraceWindows::NotCapturedText).
+// Captures with RtlCaptureStackBackTrace, walks a saved context with DbgHelp's StackWalk64 when
+// that library is present, and resolves addresses through a map of the loaded modules. The map
+// only grows; it is re-read at most once per capture, when an address is not found.
 class StackTraceGeneratorWindows : public StackTraceGenerator
 {
 public:
+    // Throws BaseException with the system error when kernel32 or the module list is unavailable.
+    StackTraceGeneratorWindows();
+    ~StackTraceGeneratorWindows() override;
+    StackTraceGeneratorWindows(const StackTraceGeneratorWindows&) = delete;
+    StackTraceGeneratorWindows& operator=(const StackTraceGeneratorWindows&) = delete;
+
     boost::shared_ptr<IStackTrace> Generate() override;
+
+    // Trace of the stack that `context` (saved by the system for an exception) describes,
+    // starting at its instruction pointer. Empty without DbgHelp.
+    boost::shared_ptr<IStackTrace> GenerateFromContext(const CONTEXT* context);
+
+    // (Re)reads the loaded modules into the map; existing entries are kept.
+    void GetModuleAddressRanges() const;
+
+    // The most frames a capture gives.
+    int MaximumFrames() const { return maximumFrames_; }
+
+    // The most steps a walk of a saved context takes.
+    static constexpr int MaximumWalkSteps = 1024;
+
+private:
+    struct ModuleRange
+    {
+        std::wstring name;
+        std::uintptr_t start;
+        std::uintptr_t end;  // one past the last byte
+    };
+
+    using CaptureFunction = USHORT(WINAPI*)(ULONG, ULONG, PVOID*, PULONG);
+    using SymbolInitialiseFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+    using SymbolCleanupFunction = BOOL(WINAPI*)(HANDLE);
+    using TableAccessFunction = PVOID(WINAPI*)(HANDLE, DWORD64);
+    using ModuleBaseFunction = DWORD64(WINAPI*)(HANDLE, DWORD64);
+    // Its frame record is STACKFRAME64, its memory reader and address translator are not used.
+    using StackWalkFunction = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, void*, PVOID, void*, TableAccessFunction,
+                                            ModuleBaseFunction, void*);
+
+    void AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const;
+    const ModuleRange* FindModule(std::uintptr_t address) const;
+
+    HMODULE debugHelp_ = nullptr;
+    CaptureFunction capture_ = nullptr;
+    SymbolInitialiseFunction symbolInitialise_ = nullptr;
+    SymbolCleanupFunction symbolCleanup_ = nullptr;
+    StackWalkFunction stackWalk_ = nullptr;
+    TableAccessFunction tableAccess_ = nullptr;
+    ModuleBaseFunction moduleBase_ = nullptr;
+    int maximumFrames_ = 62;
+    mutable Threading::Mutex lock_;
+    // Keyed by the address of the module's last byte.
+    mutable std::map<std::uintptr_t, ModuleRange> modules_;
 };
 
 }} // namespace Torvex::Utility

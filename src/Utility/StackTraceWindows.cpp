@@ -10,10 +10,6 @@ namespace Torvex { namespace Utility {
 
 std::string StackTraceWindows::ToString() const
 {
-    if (frames_.empty())
-    {
-        return NotCapturedText;
-    }
     std::ostringstream text;
     text << std::uppercase << std::hex << std::setfill('0');
     for (const StackFrame& frame : frames_)

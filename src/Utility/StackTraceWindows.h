@@ -7,13 +7,11 @@
 
 namespace Torvex { namespace Utility {
 
-// Frames in capture order, innermost first. A trace without frames says so in its text, so that
-// a log entry never shows an empty trace as if the stack had been empty.
+// Frames in capture order, innermost first; each line of the text is "module: OFFSET" (offset
+// from the module's load address, upper-case hexadecimal) or "<unknown>:ADDRESS".
 class StackTraceWindows : public IStackTrace
 {
 public:
-    static constexpr const char* NotCapturedText = "(stack trace not captured on this platform)\n";
-
     void AddFrame(StackFrame frame) { frames_.push_back(std::move(frame)); }
     const std::vector<StackFrame>& Frames() const { return frames_; }
 
