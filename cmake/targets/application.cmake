@@ -1,10 +1,13 @@
 # Crash and assertion handlers and the application runner.
 add_library(torvex_application STATIC
   src/Utility/AssertionFailed.cpp
+  src/Utility/ExceptionRecordText.cpp
   src/Utility/LoggedAssertHandler.cpp
   src/Utility/XAssertion.cpp
   src/Utility/NewHandler.cpp
+  src/Utility/SystemErrorReporting${QUORVEL_PLATFORM}.cpp
   src/Utility/TerminateHandler.cpp
+  src/Utility/WindowsCrtErrorHandler.cpp
   src/Utility/WindowsCrtErrorHandler${QUORVEL_PLATFORM}.cpp
   src/Utility/WindowsUnhandledExceptionHandler${QUORVEL_PLATFORM}.cpp
   src/Application/ApplicationRunnerBase.cpp

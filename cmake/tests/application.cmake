@@ -1,8 +1,20 @@
 # A program built on the application runner, run by the tests as a child process.
 if(WIN32)
-  # Left out on Windows: the runner, crash-handler and assertion tests end child processes by
-  # POSIX signals (fork, death tests with KilledBySignal), and the Windows crash handlers do not
-  # report yet.
+  # The Windows crash handlers, each way to die in a child process of its own. Left out: the
+  # runner, crash-handler and assertion tests of Linux, which end children by POSIX signals
+  # (fork, death tests with KilledBySignal).
+  add_executable(torvex_runner_child tests/Application/RunnerChildProgramWindows.cpp)
+  quorvel_target(torvex_runner_child)
+  target_link_libraries(torvex_runner_child PRIVATE torvex_application)
+  target_link_options(torvex_runner_child PRIVATE -municode)
+  quorvel_test(test_application
+    SOURCES
+      tests/Application/ChildRun.cpp
+      tests/Utility/CrashHandlerWindowsTest.cpp
+    LIBRARIES torvex_application
+    LABELS application)
+  target_compile_definitions(test_application PRIVATE TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+  add_dependencies(test_application torvex_runner_child)
   return()
 endif()
 

@@ -10,6 +10,7 @@
 #include "Utility/StandardDescriptors.h"
 #include "Utility/StartupActionRegistry.h"
 #include "Utility/StringConversion.h"
+#include "Utility/SystemErrorReporting.h"
 #include "Utility/TerminateHandler.h"
 #include "Utility/WindowsCrtErrorHandler.h"
 #include "Utility/WindowsUnhandledExceptionHandler.h"
@@ -112,8 +113,7 @@ void ApplicationRunnerBase::InstallHandlers()
     Utility::SetAssertionHandler(&Utility::LoggedAssertHandler);
     Utility::WindowsCrtErrorHandler::Instance();
     Utility::WindowsUnhandledExceptionHandler::Instance();
-    // The C library's abort writes no message and there are no system error boxes: nothing to
-    // switch off here.
+    Utility::QuietSystemErrorReports();
 }
 
 void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)

@@ -1,74 +1,25 @@
 #include "Utility/WindowsCrtErrorHandler.h"
 
-#include "Utility/Logger.h"
-#include "Utility/StackTraceGenerator.h"
-
-#include <atomic>
-#include <cstdlib>
 #include <exception>
 
 #include <unistd.h>
 
 namespace Torvex { namespace Utility {
 
-namespace {
-
-std::atomic<const WindowsCrtErrorHandler*> installed{nullptr};
-
-thread_local bool reporting = false;
-
-void LogFatal(const std::string& text)
+// The C library has no hooks to set: the one report, the pure call, arrives through the entry
+// defined below.
+struct WindowsCrtErrorHandler::PlatformHooks
 {
-    Logger& logger = Logger::Instance();
-    if (logger.IsEnabled(LogLevel::Fatal))
-    {
-        logger.Log(LogLevel::Fatal, FormatNamespace("WindowsCrtErrorHandler"), text);
-    }
-}
-
-} // namespace
+};
 
 WindowsCrtErrorHandler::WindowsCrtErrorHandler()
-    : previousInstalled_(installed.exchange(this))
-    , pureCallMessage_("A pure virtual method was called")
+    : previousInstalled_(Install(this)), hooks_(std::make_unique<PlatformHooks>())
 {
 }
 
 WindowsCrtErrorHandler::~WindowsCrtErrorHandler()
 {
-    installed.store(previousInstalled_);
-}
-
-const WindowsCrtErrorHandler* WindowsCrtErrorHandler::Installed()
-{
-    return installed.load();
-}
-
-void WindowsCrtErrorHandler::OnPureCall() const
-{
-    if (!reporting)
-    {
-        reporting = true;
-        try
-        {
-            if (Logger::Instance().IsEnabled(LogLevel::Fatal))
-            {
-                const std::string trace = StackTraceGenerator::Instance().Generate()->ToString();
-                LogFatal(pureCallMessage_ + "\nStack Trace\n" + trace);
-            }
-        }
-        catch (...)
-        {
-            try
-            {
-                LogFatal(pureCallMessage_);
-            }
-            catch (...)
-            {
-            }
-        }
-    }
-    std::abort();
+    Install(previousInstalled_);
 }
 
 }} // namespace Torvex::Utility

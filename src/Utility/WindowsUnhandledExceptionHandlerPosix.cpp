@@ -1,6 +1,7 @@
 #include "Utility/WindowsUnhandledExceptionHandler.h"
 #include "Utility/WindowsUnhandledExceptionHandlerPosix.h"
 
+#include "Utility/ExceptionRecordText.h"
 #include "Utility/Logger.h"
 #include "Utility/RuntimeException.h"
 #include "Utility/StackTraceGeneratorPosix.h"
@@ -22,48 +23,14 @@ namespace Torvex { namespace Utility {
 
 namespace {
 
-// Exception codes of the record that the description is written in.
-constexpr std::uint32_t AccessViolation = 0xC0000005;
-constexpr std::uint32_t InPageError = 0xC0000006;
+constexpr std::uint32_t AccessViolation = ExceptionRecordFacts::AccessViolation;
+constexpr std::uint32_t InPageError = ExceptionRecordFacts::InPageError;
 constexpr std::uint32_t StackOverflow = 0xC00000FD;
 
-struct CodeName
-{
-    std::uint32_t code;
-    const wchar_t* name;
-};
-
-constexpr CodeName codeNames[] = {
-    {0xC0000005, L"Access violation"},
-    {0xC000008C, L"Array bounds exceeded"},
-    {0x80000003, L"Breakpoint"},
-    {0x80000002, L"Datatype misalignment"},
-    {0xC000008D, L"Floating point denormal operand"},
-    {0xC000008E, L"Floating point divide by zero"},
-    {0xC000008F, L"Floating point inexact result"},
-    {0xC0000090, L"Floating point invalid operation"},
-    {0xC0000091, L"FLoating point overflow"},
-    {0xC0000092, L"Floating point stack check"},
-    {0xC0000093, L"Floating point underflow"},
-    {0x80000001, L"Guard page"},
-    {0xC000001D, L"Illegal instruction"},
-    {0xC0000006, L"In page error"},
-    {0xC0000094, L"Integer divide by zero"},
-    {0xC0000095, L"Integer overflow"},
-    {0xC0000026, L"Invalid disposition"},
-    {0xC0000008, L"Invalid handle"},
-    {0xC0000025, L"Noncontinuable exception"},
-    {0xC0000096, L"Privileged instruction"},
-    {0x80000004, L"Single step"},
-    {0xC00000FD, L"Stack overflow"},
-    {0xE06D7363, L"C++ exception"},
-};
-
-// The access kinds of an access violation's first parameter.
-constexpr std::uint64_t AccessRead = 0;
-constexpr std::uint64_t AccessWrite = 1;
-constexpr std::uint64_t AccessExecute = 8;
-constexpr std::uint64_t AccessUnknown = 0xFF;
+constexpr std::uint64_t AccessRead = ExceptionRecordFacts::AccessRead;
+constexpr std::uint64_t AccessWrite = ExceptionRecordFacts::AccessWrite;
+constexpr std::uint64_t AccessExecute = ExceptionRecordFacts::AccessExecute;
+constexpr std::uint64_t AccessUnknown = ExceptionRecordFacts::AccessUnknown;
 
 // x86-64 page-fault error code bits and trap number.
 constexpr std::uint64_t PageFaultWrite = 0x2;
@@ -79,26 +46,7 @@ constexpr std::size_t AlternateStackSize = 1024 * 1024;
 // The thread that reports a fault; 0 while none does.
 std::atomic<pid_t> reportingThread{0};
 
-struct FaultRecord
-{
-    std::uint64_t address = 0;  // the faulting instruction
-    std::uint32_t code = 0;
-    std::uint64_t access = AccessUnknown;
-    std::uint64_t faultAddress = 0;
-    std::uint64_t status = 0;
-};
-
-const wchar_t* CodeNameOf(std::uint32_t code)
-{
-    for (const CodeName& entry : codeNames)
-    {
-        if (entry.code == code)
-        {
-            return entry.name;
-        }
-    }
-    return nullptr;
-}
+using FaultRecord = ExceptionRecordFacts;
 
 std::uint64_t Register(const ucontext_t* context, int index)
 {
@@ -217,31 +165,6 @@ FaultRecord MakeRecord(const siginfo_t& info, const ucontext_t* context)
         break;
     }
     return record;
-}
-
-void WriteRecord(std::wostream& text, const FaultRecord& record)
-{
-    text << L"Exception at 0x" << std::setw(16) << record.address << L": (0x" << std::setw(8) << record.code
-         << L") ";
-    if (const wchar_t* name = CodeNameOf(record.code))
-    {
-        text << name;
-    }
-    if (record.code == AccessViolation || record.code == InPageError)
-    {
-        switch (record.access)
-        {
-        case AccessRead: text << L" reading memory at 0x"; break;
-        case AccessWrite: text << L" writing memory at 0x"; break;
-        case AccessExecute: text << L" executing memory at 0x"; break;
-        default: text << L" at 0x"; break;
-        }
-        text << std::setw(8) << record.faultAddress;
-    }
-    if (record.code == InPageError)
-    {
-        text << L" NTSTATUS " << std::dec << record.status << std::hex;
-    }
 }
 
 void EndBySignal(int signalNumber)
@@ -399,7 +322,7 @@ std::wstring WindowsUnhandledExceptionHandlerPosix::Describe(const siginfo_t& in
 {
     std::wostringstream text;
     text << std::uppercase << std::hex << std::setfill(L'0');
-    WriteRecord(text, MakeRecord(info, context));
+    WriteExceptionRecord(text, MakeRecord(info, context));
     try
     {
         auto* generator = dynamic_cast<StackTraceGeneratorPosix*>(&StackTraceGenerator::Instance());

@@ -1,17 +1,107 @@
 #include "Utility/WindowsUnhandledExceptionHandler.h"
 
+#include "Utility/ExceptionRecordText.h"
+#include "Utility/Logger.h"
+#include "Utility/StackTraceGeneratorWindows.h"
+#include "Utility/StringConversion.h"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include <windows.h>
+
 namespace Torvex { namespace Utility {
 
-// The unhandled-exception filter is not installed on Windows yet: a processor fault ends the
-// process with the system's own report and exit code, without a log entry.
+namespace {
+
+// Guards against a chain of inner records that loops back on itself.
+constexpr int MaximumRecords = 64;
+
+ExceptionRecordFacts FactsOf(const EXCEPTION_RECORD& record)
+{
+    ExceptionRecordFacts facts;
+    facts.address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+    facts.code = static_cast<std::uint32_t>(record.ExceptionCode);
+    if (record.NumberParameters >= 1)
+    {
+        facts.access = record.ExceptionInformation[0];
+    }
+    if (record.NumberParameters >= 2)
+    {
+        facts.faultAddress = record.ExceptionInformation[1];
+    }
+    if (record.NumberParameters >= 3)
+    {
+        facts.status = record.ExceptionInformation[2];
+    }
+    return facts;
+}
+
+// Every record of the chain, then the stack of the faulting context.
+std::wstring Describe(const EXCEPTION_POINTERS& pointers)
+{
+    std::wostringstream text;
+    const EXCEPTION_RECORD* record = pointers.ExceptionRecord;
+    for (int count = 0; record != nullptr && count < MaximumRecords; ++count)
+    {
+        WriteExceptionRecord(text, FactsOf(*record));
+        record = record->ExceptionRecord;
+        if (record != nullptr)
+        {
+            text << L"\nInner exception:\n";
+        }
+    }
+    try
+    {
+        auto* generator = dynamic_cast<StackTraceGeneratorWindows*>(&StackTraceGenerator::Instance());
+        if (generator != nullptr)
+        {
+            const std::wstring trace = Utf8ToWide(generator->GenerateFromContext(pointers.ContextRecord)->ToString());
+            text << L"\nStack Trace\n" << trace;
+        }
+    }
+    catch (...)
+    {
+        // The records alone.
+    }
+    return text.str();
+}
+
+LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* pointers)
+{
+    try
+    {
+        Logger& logger = Logger::Instance();
+        if (pointers != nullptr && logger.IsEnabled(LogLevel::Fatal))
+        {
+            logger.Log(LogLevel::Fatal, FormatNamespace("WindowsUnhandledExceptionHandler"), Describe(*pointers));
+        }
+    }
+    catch (...)
+    {
+    }
+    // The system's own handling ends the process, with the exception code as its exit code.
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+} // namespace
+
 struct WindowsUnhandledExceptionHandler::State
 {
+    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 };
 
 WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler() : state_(std::make_unique<State>())
 {
+    Logger::Instance();
+    StackTraceGenerator::Instance();
+    state_->previousFilter = SetUnhandledExceptionFilter(&ReportUnhandledException);
 }
 
-WindowsUnhandledExceptionHandler::~WindowsUnhandledExceptionHandler() = default;
+WindowsUnhandledExceptionHandler::~WindowsUnhandledExceptionHandler()
+{
+    SetUnhandledExceptionFilter(state_->previousFilter);
+}
 
 }} // namespace Torvex::Utility
