@@ -50,6 +50,8 @@ store_file() {
   printf '%s\n' "${2:-$password}" |
     TORVEX_CONFIG=$(windows_path "$work/${config:-default.conf}") "$wine" "$store" "$(windows_path "$1")"
 }
+# The closing message names the path in the console's code page: only the exit code counts here.
+store_file_quietly() { store_file "$@" >/dev/null; }
 reg_add() { "$wine" reg add "$key" /v "$1" /t "${3:-REG_SZ}" /d "$2" /f >/dev/null 2>&1; }
 clear_settings() { "$wine" reg delete "$key" /f >/dev/null 2>&1 || true; }
 
@@ -108,6 +110,24 @@ config=other-entropy.conf check "store with another entropy" 0 "$(stored_in "$wo
 check "blob of another entropy" 2 "$not_validated" \
   "${settings}stored password cannot be unprotected: Invalid data (system:13)" validate
 config=other-entropy.conf check "read with that entropy" 0 "$compliant" "" validate
+
+# A folder name outside the ANSI code page reaches the store and the check unchanged.
+wide_folder="$work/証明書"
+mkdir -p "$wide_folder"
+cp "$work/triple-des.pfx" "$wide_folder/"
+clear_settings
+check "store from a folder outside the ANSI code page" 0 "" "" store_file_quietly "$wide_folder/triple-des.pfx"
+check "stored from that folder" 0 "$compliant" "" validate
+
+# The Windows help shows a Windows example.
+help_text=$("$wine" "$store" --help | tr -d '\r')
+if printf '%s\n' "$help_text" | grep -q 'sudo' || ! printf '%s\n' "$help_text" | grep -q 'quorvel-store C:'; then
+  echo "FAIL  quorvel-store --help: the example is not the Windows one:"
+  printf '%s\n' "$help_text" | sed 's/^/      /'
+  failures=$((failures + 1))
+else
+  echo "ok    quorvel-store --help shows the Windows example"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -15,6 +15,12 @@ target_sources(torvex_vorn PRIVATE
   src/Vorn/VornPasswordInput${QUORVEL_PLATFORM}.cpp
   src/Vorn/VornStorePlatform${QUORVEL_PLATFORM}.cpp
   src/Vorn/VornStoreCommand.cpp)
-add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+if(WIN32)
+  # The wide-character entry point (wmain), as for quorvel.exe.
+  add_executable(quorvel-store src/Quorvel/QuorvelStoreMainWindows.cpp)
+  target_link_options(quorvel-store PRIVATE -municode)
+else()
+  add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+endif()
 quorvel_program(quorvel-store)
 target_link_libraries(quorvel-store PRIVATE torvex_vorn)

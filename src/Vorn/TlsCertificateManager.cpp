@@ -9,6 +9,7 @@
 #include "Vorn/IVornTlsCertificateFileLoader.h"
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
 #include "Vorn/PlainTextPasswordException.h"
+#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -113,7 +114,7 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
     }
 
     const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-        loader->Load(boost::filesystem::path(Utility::WideToUtf8(certificateFile)));
+        loader->Load(VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile)));
     return Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
         Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
 }

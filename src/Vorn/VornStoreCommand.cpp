@@ -97,8 +97,7 @@ void VornStoreCommand::PrintHelp(std::ostream& stream)
            << VornStorePlatform::HelpFiles()
            << "\n"
               "Example:\n"
-              "  printf '%s\\n' \"$PFX_PASSWORD\" | sudo quorvel-store /etc/ssl/private/site.pfx\n"
-              "  sudo quorvel /validate-existing\n";
+           << VornStorePlatform::HelpExample();
 }
 
 int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
@@ -120,7 +119,7 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         return ExitUsage;
     }
 
-    const boost::filesystem::path certificate = boost::filesystem::absolute(arguments[0]).lexically_normal().make_preferred();
+    const boost::filesystem::path certificate = boost::filesystem::absolute(VornStorePlatform::PathFromUtf8(arguments[0])).lexically_normal().make_preferred();
     std::string pathProblem;
     if (!VornStorePlatform::CheckStorablePath(certificate, pathProblem))
     {

@@ -32,15 +32,19 @@ bool ReadPassword(const std::string& prompt, std::string& password, std::string&
 void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
                      const Registry::RegistryFileEditor::StringValues& values);
 
+// The file that a UTF-8 text names: a command-line argument or a stored setting.
+boost::filesystem::path PathFromUtf8(const std::string& text);
+
 // The certificate file's name as stored in the settings.
 std::wstring StoredFileName(const boost::filesystem::path& file);
 
 // Where the settings were written, for the closing message.
 std::string DescribeStore();
 
-// The usage lines about the environment and the help lines about the files.
+// The usage lines about the environment, the help lines about the files and the help's example.
 const char* UsageEnvironment();
 const char* HelpFiles();
+const char* HelpExample();
 
 } // namespace VornStorePlatform
 

@@ -69,6 +69,11 @@ void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
     Registry::RegistryStoreWriterPosix::SetStringValues(hive, keyPath, values);
 }
 
+boost::filesystem::path PathFromUtf8(const std::string& text)
+{
+    return boost::filesystem::path(text);
+}
+
 std::wstring StoredFileName(const boost::filesystem::path& file)
 {
     return Utility::Utf8ToWide(file.string());
@@ -91,6 +96,12 @@ const char* HelpFiles()
     return "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
            "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
            "  $TORVEX_CONFIG (default /etc/torvex/torvex.conf)  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+}
+
+const char* HelpExample()
+{
+    return "  printf '%s\\n' \"$PFX_PASSWORD\" | sudo quorvel-store /etc/ssl/private/site.pfx\n"
+           "  sudo quorvel /validate-existing\n";
 }
 
 }}} // namespace Torvex::Vorn::VornStorePlatform

@@ -1,6 +1,7 @@
 #include "Vorn/VornStorePlatform.h"
 
 #include "Registry/RegistryStoreWriterWindows.h"
+#include "Utility/StringConversion.h"
 #include "Vorn/VornPasswordInputWindows.h"
 
 namespace Torvex { namespace Vorn { namespace VornStorePlatform {
@@ -33,6 +34,13 @@ void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
     Registry::RegistryStoreWriterWindows::SetStringValues(hive, keyPath, values);
 }
 
+// From the wide form: a narrow path would pass through the ANSI code page, which cannot hold
+// every name.
+boost::filesystem::path PathFromUtf8(const std::string& text)
+{
+    return boost::filesystem::path(Utility::Utf8ToWide(text));
+}
+
 std::wstring StoredFileName(const boost::filesystem::path& file)
 {
     return file.wstring();
@@ -54,6 +62,13 @@ const char* HelpFiles()
     return "  HKEY_LOCAL_MACHINE\\Software\\Torvex  NUVCertFile, NUVCertPass (protected), NUVToolVer\n"
            "  %TORVEX_CONFIG% (default \\etc\\torvex\\torvex.conf on the current drive)\n"
            "                 Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+}
+
+const char* HelpExample()
+{
+    return "  In a command prompt run as administrator (type the password when asked; it is not shown):\n"
+           "  quorvel-store C:\\Certificates\\site.pfx\n"
+           "  quorvel /validate-existing\n";
 }
 
 }}} // namespace Torvex::Vorn::VornStorePlatform
