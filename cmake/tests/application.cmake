@@ -15,6 +15,11 @@ if(WIN32)
     LABELS application)
   target_compile_definitions(test_application PRIVATE TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
   add_dependencies(test_application torvex_runner_child)
+  # The reports' frames resolved with mingw's addr2line on the build machine, which starts the
+  # child under Wine itself.
+  add_test(NAME windows_crash_trace_addr2line
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-crash-trace.sh $<TARGET_FILE:torvex_runner_child>)
+  set_tests_properties(windows_crash_trace_addr2line PROPERTIES LABELS application)
   return()
 endif()
 
