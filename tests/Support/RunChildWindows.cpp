@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -140,25 +139,51 @@ struct ChildPipe
     std::unique_ptr<HandleWindows> parent;
 };
 
-// Reads `handle` to its end into `target`.
-void Collect(HANDLE handle, std::string& target)
+// Appends what `handle` holds now to `target`, without waiting for more; false once the stream
+// has ended (every writer has closed its end).
+bool DrainAvailable(HANDLE handle, std::string& target)
 {
-    char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(handle, buffer, sizeof buffer, &count, nullptr) != 0 && count > 0)
+    for (;;)
     {
+        DWORD available = 0;
+        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0)
+        {
+            return false;
+        }
+        if (available == 0)
+        {
+            return true;
+        }
+        char buffer[4096];
+        DWORD count = 0;
+        if (ReadFile(handle, buffer, std::min<DWORD>(available, sizeof buffer), &count, nullptr) == 0)
+        {
+            return false;
+        }
         target.append(buffer, count);
     }
 }
 
-// Joins the reader on every way out, so that no thread outlives the strings it writes to.
-class Reader
+// Feeds the input on a thread of its own, so that a child that writes before it reads is drained
+// meanwhile, then closes the pipe. Joined on every way out, so that it never outlives the input.
+class InputWriter
 {
 public:
-    Reader(HANDLE handle, std::string& target) : thread_(Collect, handle, std::ref(target)) {}
-    ~Reader() { Join(); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
+    InputWriter(std::unique_ptr<HandleWindows> handle, const std::string& input) : handle_(std::move(handle))
+    {
+        if (input.empty())
+        {
+            handle_.reset();
+            return;
+        }
+        thread_ = std::thread([this, &input] {
+            Write(input);
+            handle_.reset();
+        });
+    }
+    ~InputWriter() { Join(); }
+    InputWriter(const InputWriter&) = delete;
+    InputWriter& operator=(const InputWriter&) = delete;
 
     void Join()
     {
@@ -169,6 +194,23 @@ public:
     }
 
 private:
+    void Write(const std::string& input)
+    {
+        std::size_t written = 0;
+        while (written < input.size())
+        {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(input.size() - written, 65536));
+            DWORD count = 0;
+            // Fails once the child has closed its input or ended.
+            if (WriteFile(handle_->Get(), input.data() + written, chunk, &count, nullptr) == 0)
+            {
+                return;
+            }
+            written += count;
+        }
+    }
+
+    std::unique_ptr<HandleWindows> handle_;
     std::thread thread_;
 };
 
@@ -240,26 +282,27 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     errors.child.reset();
 
     ChildResult result;
+    InputWriter writer(std::move(input.parent), options.input);
+    // Both outputs are drained while the input is written, so that no pipe fills up. They end
+    // with the child: a process it started may hold on to them (Wine's debugger, started for an
+    // unhandled exception, does), so the end of the streams is not waited for.
+    bool outputOpen = true;
+    bool errorsOpen = true;
+    while (outputOpen || errorsOpen)
     {
-        // Both outputs are drained while the input is written, so that no pipe fills up.
-        Reader outputReader(output.parent->Get(), result.output);
-        Reader errorReader(errors.parent->Get(), result.errors);
-        std::size_t written = 0;
-        while (written < options.input.size())
+        const std::size_t before = result.output.size() + result.errors.size();
+        outputOpen = outputOpen && DrainAvailable(output.parent->Get(), result.output);
+        errorsOpen = errorsOpen && DrainAvailable(errors.parent->Get(), result.errors);
+        const bool progressed = result.output.size() + result.errors.size() != before;
+        if (WaitForSingleObject(processHandle.Get(), progressed ? 0 : 5) == WAIT_OBJECT_0)
         {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(options.input.size() - written, 65536));
-            DWORD count = 0;
-            // Fails once the child has closed its input or ended.
-            if (WriteFile(input.parent->Get(), options.input.data() + written, chunk, &count, nullptr) == 0)
-            {
-                break;
-            }
-            written += count;
+            // What the child wrote before it ended is still in the pipes.
+            outputOpen = outputOpen && DrainAvailable(output.parent->Get(), result.output);
+            errorsOpen = errorsOpen && DrainAvailable(errors.parent->Get(), result.errors);
+            break;
         }
-        input.parent.reset();
-        outputReader.Join();
-        errorReader.Join();
     }
+    writer.Join();
 
     if (WaitForSingleObject(processHandle.Get(), INFINITE) != WAIT_OBJECT_0)
     {
