@@ -1,10 +1,16 @@
 # Foundation tests. Threaded tests carry "Threaded" in their names; the ThreadSanitizer build runs
 # them as their own CTest entry labelled "threads".
+
+# Prints from singleton destructors that run after main has returned.
+add_executable(core_singleton_exit_helper tests/Utility/SingletonExitOrderHelper.cpp)
+quorvel_target(core_singleton_exit_helper)
+target_link_libraries(core_singleton_exit_helper PRIVATE torvex_core)
+
 if(WIN32)
   # The Windows build: platform-neutral tests and the Windows forms of the file and text layers.
-  # Left out: SingletonTest (exit order through a child started with fork), the Linux forms of
-  # StackTraceTest (ELF objects, signals), BinaryFileTest (flock, modes) and StringConversionTest
-  # (locales, child processes).
+  # Left out: the Linux forms of StackTraceTest (ELF objects, signals), BinaryFileTest (flock,
+  # modes) and StringConversionTest (locales, child processes), whose Windows forms are
+  # StackTraceWindowsTest, BinaryFileWindowsTest and StringConversionWindowsTest.
   quorvel_test(test_core
     SOURCES
       tests/Threading/MutexTest.cpp
@@ -12,12 +18,16 @@ if(WIN32)
       tests/Utility/BinaryFileWindowsTest.cpp
       tests/Utility/ExceptionTest.cpp
       tests/Utility/ExceptionTestSupportWindows.cpp
+      tests/Utility/PreservedBytesTest.cpp
       tests/Utility/SimpleBufferTest.cpp
+      tests/Utility/SingletonTest.cpp
       tests/Utility/StackTraceWindowsTest.cpp
       tests/Utility/StringConversionWindowsTest.cpp
       tests/Utility/TimeFormattingTest.cpp
     LIBRARIES torvex_core
     LABELS core)
+  add_dependencies(test_core core_singleton_exit_helper)
+  target_compile_definitions(test_core PRIVATE QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE:core_singleton_exit_helper>")
   # The traces' offsets are checked with mingw's addr2line on the build machine, which starts
   # the child under Wine itself.
   add_executable(core_stack_trace_child tests/Utility/StackTraceChildProgram.cpp)
@@ -29,11 +39,6 @@ if(WIN32)
   return()
 endif()
 
-
-# Prints from singleton destructors that run after main has returned.
-add_executable(core_singleton_exit_helper tests/Utility/SingletonExitOrderHelper.cpp)
-quorvel_target(core_singleton_exit_helper)
-target_link_libraries(core_singleton_exit_helper PRIVATE torvex_core)
 
 # Loaded by the stack-trace tests after the generator exists.
 add_library(core_stack_trace_module MODULE tests/Utility/StackTraceTestModule.cpp)

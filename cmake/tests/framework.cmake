@@ -1,6 +1,14 @@
+# Prints its own ApplicationInfo facts; the ApplicationInfo tests start it with known arguments.
+add_executable(framework_application_info_probe tests/Utility/ApplicationInfoProbe.cpp)
+quorvel_target(framework_application_info_probe)
+target_link_libraries(framework_application_info_probe PRIVATE torvex_framework)
+
 if(WIN32)
   # Left out on Windows: the Linux forms of the folder and process-facts tests (XDG variables,
-  # user ids, /proc, fork), and OperatingSystemVersionWindowsTest, which compares with the Linux factory.
+  # user ids, /proc, posix_spawn), whose Windows forms are ApplicationDataFolderManagerWindowsTest
+  # and ApplicationInfoWindowsTest, and OperatingSystemVersionWindowsTest, which reads Windows
+  # version numbers through the Linux factory; OperatingSystemVersionFactoryWindowsTest is its
+  # Windows form.
   quorvel_test(test_framework
     SOURCES
       tests/Application/VersionInformationTest.cpp
@@ -15,7 +23,10 @@ if(WIN32)
   target_link_libraries(test_framework PRIVATE ole32 shell32)
   # The program's manifest: without it the system reports a compatibility version, not 10.0.
   target_sources(test_framework PRIVATE src/Quorvel/quorvel.rc)
-  target_compile_definitions(test_framework PRIVATE FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+  add_dependencies(test_framework framework_application_info_probe)
+  target_compile_definitions(test_framework PRIVATE
+    FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>"
+    FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
   quorvel_test(test_framework_threads
     SOURCES
       tests/Utility/ConfigurationManagerThreadTest.cpp
@@ -37,10 +48,6 @@ quorvel_test(test_framework
   LIBRARIES torvex_framework
   LABELS framework)
 
-# Prints its own ApplicationInfo facts; ApplicationInfoTest starts it with known arguments.
-add_executable(framework_application_info_probe tests/Utility/ApplicationInfoProbe.cpp)
-quorvel_target(framework_application_info_probe)
-target_link_libraries(framework_application_info_probe PRIVATE torvex_framework)
 add_dependencies(test_framework framework_application_info_probe)
 target_compile_definitions(test_framework PRIVATE
   FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>"

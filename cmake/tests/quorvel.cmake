@@ -5,15 +5,28 @@ if(WIN32)
   add_test(NAME windows_stored_settings
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
   set_tests_properties(windows_stored_settings PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
-  return()
-endif()
 
-quorvel_test(test_quorvel
-  SOURCES
-    tests/Quorvel/QuorvelEndToEndTest.cpp
-  LIBRARIES Boost::filesystem Threads::Threads
-  LABELS quorvel)
-add_dependencies(test_quorvel quorvel quorvel-store)
+  # The Windows form of the end-to-end test: quorvel.exe on containers made in-process, with
+  # Windows paths. Left out on Windows, for want of the tools or of the facilities: fixtures from
+  # the openssl command line, JSON compared through python3, the log (the user's log folder is
+  # shared by every run), the process list (/proc), the stored settings through environment
+  # variables (windows_stored_settings reads them from the registry), closed or full standard
+  # streams (/dev/full), /dev/stdin and /dev/zero as inputs, and Latin-1 command-line bytes.
+  quorvel_test(test_quorvel
+    SOURCES
+      tests/Quorvel/QuorvelEndToEndWindowsTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS quorvel)
+  add_dependencies(test_quorvel quorvel)
+else()
+  quorvel_test(test_quorvel
+    SOURCES
+      tests/Quorvel/QuorvelEndToEndTest.cpp
+    LIBRARIES Boost::filesystem Threads::Threads
+    LABELS quorvel)
+  add_dependencies(test_quorvel quorvel quorvel-store)
+endif()
 
 quorvel_test(test_quorvel_report
   SOURCES

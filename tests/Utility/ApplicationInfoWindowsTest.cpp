@@ -1,10 +1,16 @@
 #include "Utility/ApplicationInfo.h"
+
+#include "Support/RunChild.h"
+#include "Support/TestFolder.h"
 #include "Utility/ApplicationInfoWindows.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,4 +77,55 @@ TEST(ApplicationInfoWindowsTest, DescribesTheRunningTestProgram)
     }
     EXPECT_EQ(ApplicationInfoWindows::ReadProcessId(), info.GetProcessId());
     EXPECT_NE(0u, info.GetProcessId());
+}
+
+// A copy of the probe in a folder whose name has a blank reports its own facts; its arguments go
+// through the command line, quoted by the runner and split again by the system.
+TEST(ApplicationInfoWindowsTest, ChildProcessReportsItsOwnFacts)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string commandLine;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"/validate"}, "/validate"},
+        {{"/validate", "C:\\with blank\\cert.pfx", "pass word"}, "/validate C:\\with blank\\cert.pfx pass word"},
+        {{"\"quoted\"", "Gr\xC3\xBC\xC3\x9F" "e"}, "\"quoted\" Gr\xC3\xBC\xC3\x9F" "e"},
+        {{"trailing\\", "a\\\"b"}, "trailing\\ a\\\"b"},
+        // An empty first argument adds nothing, and so no blank before the next one.
+        {{"", "a", "", "b"}, "a  b"},
+    };
+
+    Torvex::Test::TestFolder folder;
+    const fs::path programFolder = folder.Path() / "program folder";
+    fs::create_directories(programFolder);
+    const fs::path program = programFolder / "probe-copy.exe";
+    fs::copy_file(FRAMEWORK_APPLICATION_INFO_PROBE, program);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.commandLine);
+        const Torvex::Test::ChildResult run = Torvex::Test::RunChild(program.string(), c.arguments);
+        ASSERT_EQ(0, run.exitCode) << run.errors;
+        std::string output = run.output;
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        std::vector<std::string> lines;
+        std::istringstream stream(output);
+        for (std::string line; std::getline(stream, line);)
+        {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(7u, lines.size()) << output;
+        EXPECT_TRUE(fs::equivalent(program, fs::path(lines[0]))) << lines[0];
+        EXPECT_EQ(programFolder, fs::path(lines[1]));
+        EXPECT_EQ("probe-copy.exe", lines[2]);
+        EXPECT_EQ(fs::current_path(), fs::path(lines[3]));
+        EXPECT_EQ(c.commandLine, lines[4]);
+        // Another process's id.
+        EXPECT_NE(std::to_string(ApplicationInfoWindows::ReadProcessId()), lines[5]);
+        EXPECT_NE(0, std::atoi(lines[5].c_str())) << lines[5];
+        EXPECT_EQ("0", lines[6]);
+    }
 }

@@ -2,9 +2,9 @@
 // happen after main has returned.
 #include "Utility/Singleton.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
 
 using Torvex::Utility::Singleton;
 
@@ -12,12 +12,13 @@ namespace {
 
 bool secondAlive = false;
 
+// Written through at once, so that the order on the pipe is the order of the calls.
 void Say(const char* text)
 {
     const std::size_t length = std::strlen(text);
-    if (::write(STDOUT_FILENO, text, length) != static_cast<ssize_t>(length))
+    if (std::fwrite(text, 1, length, stdout) != length || std::fflush(stdout) != 0)
     {
-        ::_exit(3);
+        std::_Exit(3);
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -224,6 +226,9 @@ TEST(SingletonTest, DestroyedAtExitInReverseOrderOfCreation)
     // the destructors, which run after main has returned.
     const Torvex::Test::ChildResult result = Torvex::Test::RunChild(QUORVEL_SINGLETON_EXIT_HELPER, {});
     EXPECT_EQ(0, result.exitCode);
+    // Lines as the platform's text streams end them.
+    std::string output = result.output;
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
     EXPECT_EQ("created Second\n"
               "created First\n"
               "created Third\n"
@@ -231,7 +236,7 @@ TEST(SingletonTest, DestroyedAtExitInReverseOrderOfCreation)
               "destroyed Third\n"
               "destroyed First, Second alive\n"
               "destroyed Second\n",
-              result.output);
+              output);
 }
 
 TEST(ThreadLocalSingletonTest, ThreadedEachThreadGetsItsOwnInstanceDeletedAtThreadEnd)
