@@ -127,8 +127,8 @@ struct ChildPipe
         {
             throw std::runtime_error(Message("CreatePipe"));
         }
-        child.reset(new HandleWindows(childReads ? readEnd : writeEnd));
-        parent.reset(new HandleWindows(childReads ? writeEnd : readEnd));
+        child = std::make_unique<HandleWindows>(childReads ? readEnd : writeEnd);
+        parent = std::make_unique<HandleWindows>(childReads ? writeEnd : readEnd);
         if (SetHandleInformation(parent->Get(), HANDLE_FLAG_INHERIT, 0) == 0)
         {
             throw std::runtime_error(Message("SetHandleInformation"));
@@ -244,7 +244,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
             throw std::runtime_error("cannot open " + options.outputFile);
         }
         // The collected output then simply stays empty.
-        output.child.reset(new HandleWindows(opened.Release()));
+        output.child = std::make_unique<HandleWindows>(opened.Release());
     }
 
     STARTUPINFOW startup{};
