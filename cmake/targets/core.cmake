@@ -8,6 +8,7 @@ add_library(torvex_core STATIC
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp
   src/Utility/SimpleBuffer.cpp
+  src/Utility/ModuleAddressMap.cpp
   src/Utility/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
   src/Utility/StackTrace${QUORVEL_PLATFORM}.cpp
   src/Utility/StringConversion.cpp

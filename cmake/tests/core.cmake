@@ -18,6 +18,7 @@ if(WIN32)
       tests/Utility/BinaryFileWindowsTest.cpp
       tests/Utility/ExceptionTest.cpp
       tests/Utility/ExceptionTestSupportWindows.cpp
+      tests/Utility/ModuleAddressMapTest.cpp
       tests/Utility/PreservedBytesTest.cpp
       tests/Utility/SimpleBufferTest.cpp
       tests/Utility/SingletonTest.cpp
@@ -51,6 +52,7 @@ quorvel_test(test_core
     tests/Utility/BinaryFileTest.cpp
     tests/Utility/ExceptionTest.cpp
     tests/Utility/ExceptionTestSupportPosix.cpp
+    tests/Utility/ModuleAddressMapTest.cpp
     tests/Utility/SimpleBufferTest.cpp
     tests/Utility/SingletonTest.cpp
     tests/Utility/StackTraceTest.cpp

@@ -1,6 +1,5 @@
 #include "Utility/StackTraceGeneratorPosix.h"
 
-#include "Threading/ScopedLock.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/make_shared.hpp>
@@ -181,57 +180,21 @@ void StackTraceGeneratorPosix::GetModuleAddressRanges() const
     {
         std::rethrow_exception(walk.failure);
     }
-    std::vector<std::pair<std::uintptr_t, ModuleRange>> found;
+    std::vector<ModuleAddressMap::Module> found;
     found.reserve(walk.objects.size());
     for (const LoadedObject& object : walk.objects)
     {
         std::wstring name = object.path.empty() ? executableName_ : Utf8ToWide(FileName(object.path));
-        found.emplace_back(object.end - 1, ModuleRange{std::move(name), object.start, object.low, object.end});
+        found.push_back(ModuleAddressMap::Module{std::move(name), object.start, object.low, object.end});
     }
-
-    Threading::ScopedLock guard(lock_);
-    for (auto& entry : found)
-    {
-        modules_.emplace(entry.first, std::move(entry.second));
-    }
-}
-
-const StackTraceGeneratorPosix::ModuleRange* StackTraceGeneratorPosix::FindModule(std::uintptr_t address) const
-{
-    const auto found = modules_.lower_bound(address);
-    if (found == modules_.end() || address < found->second.low)
-    {
-        return nullptr;
-    }
-    return &found->second;
+    modules_.Add(std::move(found));
 }
 
 void StackTraceGeneratorPosix::AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const
 {
-    const auto value = reinterpret_cast<std::uintptr_t>(address);
     StackFrame frame;
     frame.address = address;
-    {
-        Threading::ScopedLock guard(lock_);
-        if (const ModuleRange* module = FindModule(value))
-        {
-            frame.module = module->name;
-            frame.offset = value - module->start;
-            trace.AddFrame(std::move(frame));
-            return;
-        }
-    }
-    if (!refreshed)
-    {
-        refreshed = true;
-        GetModuleAddressRanges();
-        Threading::ScopedLock guard(lock_);
-        if (const ModuleRange* module = FindModule(value))
-        {
-            frame.module = module->name;
-            frame.offset = value - module->start;
-        }
-    }
+    modules_.Resolve(frame, refreshed, [this] { GetModuleAddressRanges(); });
     trace.AddFrame(std::move(frame));
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Threading/Mutex.h"
+#include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTracePosix.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include <map>
 #include <string>
 
 #include <ucontext.h>
@@ -34,23 +33,12 @@ public:
     void GetModuleAddressRanges() const;
 
 private:
-    struct ModuleRange
-    {
-        std::wstring name;
-        std::uintptr_t start;  // load base: address minus start is the address inside the file
-        std::uintptr_t low;    // lowest mapped address of the object
-        std::uintptr_t end;    // one past the highest mapped address
-    };
-
     void AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const;
     // The frames of a context that the unwinder cannot leave, from its stack and frame pointers.
     void WalkFramePointers(StackTracePosix& trace, const ucontext_t* context, bool& refreshed) const;
-    const ModuleRange* FindModule(std::uintptr_t address) const;
 
     std::wstring executableName_;
-    mutable Threading::Mutex lock_;
-    // Keyed by the address of the module's last byte.
-    mutable std::map<std::uintptr_t, ModuleRange> modules_;
+    mutable ModuleAddressMap modules_;
 };
 
 }} // namespace Torvex::Utility

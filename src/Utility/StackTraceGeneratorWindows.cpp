@@ -1,6 +1,5 @@
 #include "Utility/StackTraceGeneratorWindows.h"
 
-#include "Threading/ScopedLock.h"
 #include "Utility/BaseException.h"
 #include "Utility/ThrowLocation.h"
 
@@ -109,62 +108,27 @@ StackTraceGeneratorWindows::~StackTraceGeneratorWindows()
 
 void StackTraceGeneratorWindows::GetModuleAddressRanges() const
 {
-    Threading::ScopedLock guard(lock_);
     const Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
     if (snapshot.Get() == INVALID_HANDLE_VALUE)
     {
         ThrowLastError();
     }
+    std::vector<ModuleAddressMap::Module> found;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
     for (BOOL more = Module32FirstW(snapshot.Get(), &module); more != 0; more = Module32NextW(snapshot.Get(), &module))
     {
         const auto start = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
-        const std::uintptr_t end = start + module.modBaseSize;
-        if (end > start)
-        {
-            modules_.emplace(end - 1, ModuleRange{module.szModule, start, end});
-        }
+        found.push_back(ModuleAddressMap::Module{module.szModule, start, start, start + module.modBaseSize});
     }
-}
-
-const StackTraceGeneratorWindows::ModuleRange* StackTraceGeneratorWindows::FindModule(std::uintptr_t address) const
-{
-    const auto found = modules_.lower_bound(address);
-    if (found == modules_.end() || address < found->second.start)
-    {
-        return nullptr;
-    }
-    return &found->second;
+    modules_.Add(std::move(found));
 }
 
 void StackTraceGeneratorWindows::AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const
 {
-    const auto value = reinterpret_cast<std::uintptr_t>(address);
     StackFrame frame;
     frame.address = address;
-    {
-        Threading::ScopedLock guard(lock_);
-        if (const ModuleRange* module = FindModule(value))
-        {
-            frame.module = module->name;
-            frame.offset = value - module->start;
-            trace.AddFrame(std::move(frame));
-            return;
-        }
-    }
-    if (!refreshed)
-    {
-        // The lock is not recursive: the refresh takes it itself.
-        refreshed = true;
-        GetModuleAddressRanges();
-        Threading::ScopedLock guard(lock_);
-        if (const ModuleRange* module = FindModule(value))
-        {
-            frame.module = module->name;
-            frame.offset = value - module->start;
-        }
-    }
+    modules_.Resolve(frame, refreshed, [this] { GetModuleAddressRanges(); });
     trace.AddFrame(std::move(frame));
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Threading/Mutex.h"
+#include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTraceWindows.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include <windows.h>
@@ -42,13 +41,6 @@ public:
     static constexpr int MaximumWalkSteps = 1024;
 
 private:
-    struct ModuleRange
-    {
-        std::wstring name;
-        std::uintptr_t start;
-        std::uintptr_t end;  // one past the last byte
-    };
-
     using CaptureFunction = USHORT(WINAPI*)(ULONG, ULONG, PVOID*, PULONG);
     using SymbolInitialiseFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
     using SymbolCleanupFunction = BOOL(WINAPI*)(HANDLE);
@@ -59,7 +51,6 @@ private:
                                             ModuleBaseFunction, void*);
 
     void AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const;
-    const ModuleRange* FindModule(std::uintptr_t address) const;
 
     HMODULE debugHelp_ = nullptr;
     CaptureFunction capture_ = nullptr;
@@ -69,9 +60,7 @@ private:
     TableAccessFunction tableAccess_ = nullptr;
     ModuleBaseFunction moduleBase_ = nullptr;
     int maximumFrames_ = 62;
-    mutable Threading::Mutex lock_;
-    // Keyed by the address of the module's last byte.
-    mutable std::map<std::uintptr_t, ModuleRange> modules_;
+    mutable ModuleAddressMap modules_;
 };
 
 }} // namespace Torvex::Utility
