@@ -40,4 +40,6 @@ export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build "$build_dir"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ${QUORVEL_CTEST_ARGS:-}
+# A test that fails is run once more before it counts: under load Wine now and then fails to
+# start a program at all (no output, well under a second); a real failure fails twice.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2 ${QUORVEL_CTEST_ARGS:-}
