@@ -4,11 +4,13 @@ add_library(torvex_core STATIC
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
   src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp
+  src/Utility/ConsoleOutput.cpp
   src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp
   src/Utility/SimpleBuffer.cpp
   src/Utility/ModuleAddressMap.cpp
+  src/Utility/StackFrameText.cpp
   src/Utility/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
   src/Utility/StackTrace${QUORVEL_PLATFORM}.cpp
   src/Utility/StringConversion.cpp

@@ -3,6 +3,7 @@
 #include "Application/VersionInformation.h"
 #include "Utility/ApplicationInfo.h"
 #include "Utility/AssertionFailed.h"
+#include "Utility/ConsoleOutput.h"
 #include "Utility/LoggedAssertHandler.h"
 #include "Utility/Logger.h"
 #include "Utility/NewHandler.h"
@@ -15,14 +16,10 @@
 #include "Utility/WindowsCrtErrorHandler.h"
 #include "Utility/WindowsUnhandledExceptionHandler.h"
 
-#include <boost/algorithm/string/predicate.hpp>
-
 #include <openssl/opensslv.h>
 
 #include <clocale>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace Torvex { namespace Application {
 
@@ -37,9 +34,23 @@ const std::string& NamespaceText()
     return text;
 }
 
+wchar_t AsciiLower(wchar_t character)
+{
+    return character >= L'A' && character <= L'Z' ? static_cast<wchar_t>(character - L'A' + L'a') : character;
+}
+
+// Option names are ASCII; letters outside it never match one, whatever their case mappings.
 bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* option)
 {
-    return boost::algorithm::iequals(text, option, std::locale::classic());
+    std::size_t i = 0;
+    for (; i < text.size() && option[i] != L'\0'; ++i)
+    {
+        if (AsciiLower(text[i]) != AsciiLower(option[i]))
+        {
+            return false;
+        }
+    }
+    return i == text.size() && option[i] == L'\0';
 }
 
 void RunActions(const Utility::StartupActionRegistry::ActionList& actions, const IApplication& application)
@@ -175,8 +186,8 @@ int ApplicationRunnerBase::RunApplication()
 {
     if (showVersion_)
     {
-        std::cout << VersionInformation::Instance().ToString() << std::endl;
-        std::cout << "OpenSSL version is: " << OPENSSL_VERSION_TEXT << std::endl;
+        Utility::ConsoleOutput::Write(VersionInformation::Instance().ToString() + "\nOpenSSL version is: " +
+                                      OPENSSL_VERSION_TEXT + "\n");
         return 0;
     }
 
@@ -184,11 +195,10 @@ int ApplicationRunnerBase::RunApplication()
     if (logger.IsEnabled(LogLevel::Info))
     {
         const VersionInformation& version = VersionInformation::Instance();
-        std::wostringstream banner;
-        banner << L"\n\nApplication: " << Utility::ApplicationInfo::Instance().GetExecutableName() << L" Version: "
-               << version.GetMajor() << L'.' << version.GetMinor() << L'.' << version.GetBuild() << L'.'
-               << version.GetRevision();
-        logger.Log(LogLevel::Info, NamespaceText(), banner.str());
+        logger.Log(LogLevel::Info, NamespaceText(),
+                   L"\n\nApplication: " + Utility::ApplicationInfo::Instance().GetExecutableName() + L" Version: " +
+                       std::to_wstring(version.GetMajor()) + L'.' + std::to_wstring(version.GetMinor()) + L'.' +
+                       std::to_wstring(version.GetBuild()) + L'.' + std::to_wstring(version.GetRevision()));
     }
     if (logger.IsEnabled(LogLevel::Info))
     {

@@ -1,6 +1,6 @@
 #include "Application/VersionInformation.h"
 
-#include <sstream>
+#include <string>
 
 // The build passes the numbers of the project's version.
 #if !defined(TORVEX_VERSION_MAJOR) || !defined(TORVEX_VERSION_MINOR) || !defined(TORVEX_VERSION_BUILD) \
@@ -32,9 +32,8 @@ std::uint32_t VersionInformation::GetRevision() const
 
 std::string VersionInformation::ToString() const
 {
-    std::ostringstream text;
-    text << GetMajor() << '.' << GetMinor() << '.' << GetBuild() << '.' << GetRevision();
-    return text.str();
+    return std::to_string(GetMajor()) + '.' + std::to_string(GetMinor()) + '.' + std::to_string(GetBuild()) + '.' +
+           std::to_string(GetRevision());
 }
 
 }} // namespace Torvex::Application

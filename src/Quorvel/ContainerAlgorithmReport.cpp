@@ -11,7 +11,6 @@
 
 #include <limits>
 #include <memory>
-#include <sstream>
 
 namespace Torvex {
 
@@ -190,19 +189,19 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
 
 std::string ContainerAlgorithmReport::Format(const std::vector<Entry>& entries)
 {
-    std::ostringstream text;
+    std::string text;
     for (const Entry& entry : entries)
     {
-        text << entry.use << ": " << entry.algorithm << ": ";
+        text += entry.use + ": " + entry.algorithm + ": ";
         switch (entry.verdict)
         {
-        case Verdict::Allowed: text << "allowed in FIPS mode"; break;
-        case Verdict::Refused: text << "refused in FIPS mode"; break;
-        case Verdict::Unsupported: text << "not supported in FIPS mode"; break;
+        case Verdict::Allowed: text += "allowed in FIPS mode"; break;
+        case Verdict::Refused: text += "refused in FIPS mode"; break;
+        case Verdict::Unsupported: text += "not supported in FIPS mode"; break;
         }
-        text << '\n';
+        text += '\n';
     }
-    return text.str();
+    return text;
 }
 
 } // namespace Torvex

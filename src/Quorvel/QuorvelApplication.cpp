@@ -7,6 +7,7 @@
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
 #include "Utility/ConfigurationErrorsException.h"
+#include "Utility/ConsoleOutput.h"
 #include "Utility/Logger.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/PreservedBytes.h"
@@ -21,7 +22,7 @@
 
 #include <openssl/crypto.h>
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 namespace Torvex {
@@ -96,7 +97,7 @@ void WriteReason(const FailureReason& reason)
 {
     if (!reason.Empty())
     {
-        std::cerr << reason.Line(ProgramName);
+        Utility::ConsoleOutput::WriteError(reason.Line(ProgramName));
     }
 }
 
@@ -146,7 +147,7 @@ PasswordLine ReadPasswordLine(std::wstring& password)
 {
     std::string line;
     bool anything = false;
-    for (int c = std::cin.get(); c != std::char_traits<char>::eof(); c = std::cin.get())
+    for (int c = std::getchar(); c != EOF; c = std::getchar())
     {
         anything = true;
         if (c == '\n')
@@ -317,7 +318,7 @@ int QuorvelApplication::Run()
 {
     if (help_)
     {
-        std::cout << QuorvelHelp::Text();
+        Utility::ConsoleOutput::Write(QuorvelHelp::Text());
         return 0;
     }
 
@@ -343,14 +344,14 @@ int QuorvelApplication::Run()
         return Validate();
     }
     WriteReason(FailureReason(std::string(), "no command given: /validate or /validate-existing (see --help)"));
-    std::cerr << "Unknown option specified\n";
+    Utility::ConsoleOutput::WriteError("Unknown option specified\n");
     PrintUsage();
     return 1;
 }
 
 void QuorvelApplication::PrintUsage() const
 {
-    std::cerr << "Usage: " << "Quorvel" << " /validate-existing /validate [path] [pass]\n";
+    Utility::ConsoleOutput::WriteError("Usage: Quorvel /validate-existing /validate [path] [pass]\n");
 }
 
 void QuorvelApplication::UsageError(const std::string& reason) const
@@ -458,7 +459,7 @@ void QuorvelApplication::Progress(const std::string& line) const
 {
     if (!json_)
     {
-        std::cout << line;
+        Utility::ConsoleOutput::Write(line);
     }
 }
 
@@ -476,19 +477,17 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
     const std::string resultLine = ResultLines[result];
     if (json_)
     {
-        std::cout << JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1), reason,
-                                       explain_ ? &entries : nullptr);
+        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1),
+                                                        reason, explain_ ? &entries : nullptr));
     }
     else
     {
-        std::cout << resultLine << ContainerAlgorithmReport::Format(entries);
+        Utility::ConsoleOutput::Write(resultLine + ContainerAlgorithmReport::Format(entries));
     }
     // The exit code holds the answer all the same, but an answer that could not be written (a full
     // disk, a closed pipe) is reported.
-    std::cout << std::flush;
-    if (!std::cout)
+    if (!Utility::ConsoleOutput::Flush())
     {
-        std::cout.clear();
         WriteReason(FailureReason(std::string(), "the result could not be written to standard output"));
     }
     WriteReason(reason);

@@ -1,8 +1,8 @@
 #include "Utility/AssertionFailed.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace Torvex { namespace Utility {
 
@@ -39,8 +39,9 @@ AssertionHandler GetAssertionHandler()
 
 void DefaultAssertionHandler(const Core::ThrowLocation& location, const char* expression, const char*)
 {
-    std::cerr << "Assertion failed: " << OrEmpty(expression) << " location " << OrEmpty(location.file) << ':'
-              << location.line << " (" << OrEmpty(location.function) << ")" << std::endl;
+    std::fprintf(stderr, "Assertion failed: %s location %s:%ld (%s)\n", OrEmpty(expression), OrEmpty(location.file),
+                 static_cast<long>(location.line), OrEmpty(location.function));
+    std::fflush(stderr);
 }
 
 }} // namespace Torvex::Utility

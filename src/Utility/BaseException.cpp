@@ -8,7 +8,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/get_error_info.hpp>
 
-#include <sstream>
+#include <string>
 #include <typeinfo>
 
 namespace Torvex { namespace Core {
@@ -62,9 +62,7 @@ std::string RenderNested(const std::exception_ptr& inner)
 std::string to_string(const TagErrorCode& info)
 {
     const boost::system::error_code& code = info.value();
-    std::ostringstream text;
-    text << code.message() << " (" << code.category().name() << ":" << code.value() << ")";
-    return text.str();
+    return code.message() + " (" + code.category().name() + ":" + std::to_string(code.value()) + ")";
 }
 
 BaseException::BaseException(const ThrowLocation& location)
@@ -96,29 +94,30 @@ const char* BaseException::what() const noexcept
 
 std::string BaseException::BuildDescription() const
 {
-    std::ostringstream header;
+    std::string text;
     const char* const* file = boost::get_error_info<boost::throw_file>(*this);
     const int* line = boost::get_error_info<boost::throw_line>(*this);
     const char* const* function = boost::get_error_info<boost::throw_function>(*this);
     if (file == nullptr && line == nullptr && function == nullptr)
     {
-        header << "Throw location unknown (consider using BOOST_THROW_EXCEPTION)\n";
+        text += "Throw location unknown (consider using BOOST_THROW_EXCEPTION)\n";
     }
     else
     {
         if (file != nullptr)
         {
-            header << *file;
+            text += *file;
             if (line != nullptr)
             {
-                header << '(' << *line << "): ";
+                text += '(' + std::to_string(*line) + "): ";
             }
         }
-        header << "Throw in function " << (function != nullptr ? *function : "(unknown)") << '\n';
+        text += "Throw in function ";
+        text += function != nullptr ? *function : "(unknown)";
+        text += '\n';
     }
-    header << "Dynamic exception type: " << boost::core::demangle(typeid(*this).name()) << '\n';
+    text += "Dynamic exception type: " + boost::core::demangle(typeid(*this).name()) + '\n';
 
-    std::string text = header.str();
     try
     {
         std::string infos;

@@ -4,9 +4,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <array>
+#include <cstdio>
 #include <ctime>
-#include <iomanip>
-#include <sstream>
 
 namespace Torvex { namespace Utility {
 
@@ -16,10 +15,10 @@ constexpr std::size_t OutputCapacity = 255;
 
 std::string Microseconds(const boost::posix_time::ptime& time)
 {
-    const auto fraction = time.time_of_day().total_microseconds() % 1000000;
-    std::ostringstream text;
-    text << std::setw(6) << std::setfill('0') << fraction;
-    return text.str();
+    const long long fraction = time.time_of_day().total_microseconds() % 1000000;
+    std::array<char, 24> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%06lld", fraction);
+    return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
 // Every "%f" becomes `fraction`; inserted text is not scanned again. "%%" is copied as it is,

@@ -1,0 +1,24 @@
+#include "Utility/ConsoleOutput.h"
+
+#include <cstdio>
+
+namespace Torvex { namespace Utility {
+
+void ConsoleOutput::Write(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void ConsoleOutput::WriteError(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+bool ConsoleOutput::Flush()
+{
+    const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    std::clearerr(stdout);
+    return written;
+}
+
+}} // namespace Torvex::Utility
