@@ -16,6 +16,7 @@ add_library(torvex_core STATIC
   src/Utility/StringConversion.cpp
   src/Utility/StringConversion${QUORVEL_PLATFORM}.cpp
   src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp
+  src/Utility/FileFacts${QUORVEL_PLATFORM}.cpp
   src/Utility/PreservedBytes.cpp
   src/Utility/TimeFormatting.cpp
   src/Utility/TracedException.cpp

@@ -1,6 +1,7 @@
 #include "Utility/LogWriterClientFile/LogWriterClientFile.h"
 
 #include "Utility/ErrorInfo.h"
+#include "Utility/FileFactsPlatform.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/LogCompressor.h"
 #include "Utility/StdioFilePlatform.h"
@@ -22,9 +23,6 @@ namespace {
 // "x": never replace an existing file; "e": the descriptor is not inherited by child processes.
 const char* const CreateMode = "wxe";
 const char* const AppendMode = "ae";
-
-// Reported when a log file's modification time cannot be read.
-const boost::posix_time::ptime UnknownFileTime(boost::gregorian::date(1400, 1, 1));
 
 FilesystemException MakeErrnoException(const Core::ThrowLocation& location, int error,
                                        const boost::filesystem::path& path)
@@ -123,22 +121,15 @@ std::vector<LogFileInfo> LogWriterClientFile::ListLogFiles() const
         if (error)
             break;
         const boost::filesystem::path& path = entry->path();
-        boost::system::error_code statusError;
-        if (!boost::filesystem::is_regular_file(entry->status(statusError)))
-            continue;
         const boost::filesystem::path extension = path.extension();
         if (extension != ".log" && extension != ".zip")
             continue;
         if (path.filename().string().compare(0, prefix.size(), prefix) != 0)
             continue;
-        boost::system::error_code sizeError;
-        const std::uintmax_t size = boost::filesystem::file_size(path, sizeError);
-        if (sizeError)
+        Platform::RegularFileFacts facts;
+        if (!Platform::ReadRegularFileFacts(path, facts))
             continue;
-        boost::system::error_code timeError;
-        const std::time_t modified = boost::filesystem::last_write_time(path, timeError);
-        files.push_back(LogFileInfo{path, static_cast<std::uint64_t>(size),
-                                    timeError ? UnknownFileTime : boost::posix_time::from_time_t(modified)});
+        files.push_back(LogFileInfo{path, facts.size, boost::posix_time::from_time_t(facts.lastWrite)});
     }
     // UTF-8 names compare byte by byte in code point order.
     std::sort(files.begin(), files.end(), [](const LogFileInfo& left, const LogFileInfo& right) {
