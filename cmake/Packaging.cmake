@@ -53,8 +53,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "certificate a product uses.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies come from the programs themselves (dpkg-shlibdeps).
+# Dependencies come from the programs themselves (dpkg-shlibdeps), except minizip: the log
+# compressor loads it by name when it first writes an archive.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libminizip1")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quorvel_architecture
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT quorvel_architecture)

@@ -2,6 +2,7 @@
 
 #include "Archive/ErrorCategoryZlib.h"
 #include "Archive/ExtendedTimeBlock.h"
+#include "Archive/MinizipLibrary.h"
 #include "Archive/ZipFilePlatform.h"
 #include "Utility/BinaryFileFactory.h"
 #include "Utility/FilesystemException.h"
@@ -113,11 +114,18 @@ std::unique_ptr<ZipArchiveWriter> ZipArchiveWriter::Create(const fs::path& archi
 
 ZipArchiveWriter::ZipArchiveWriter(const fs::path& archivePath, int appendMode, error_code& ec)
     : archivePath_(archivePath)
+    , minizip_(MinizipLibrary::Instance())
     , zipHandle_(nullptr)
 {
     ec.clear();
+    if (minizip_ == nullptr)
+    {
+        // minizip is not installed: no archive can be written in this process.
+        ec = GenericError(ENOTSUP);
+        return;
+    }
     errno = 0;
-    zipHandle_ = Platform::OpenZipForWriting(archivePath_, appendMode);
+    zipHandle_ = Platform::OpenZipForWriting(*minizip_, archivePath_, appendMode);
     if (zipHandle_ == nullptr)
     {
         ec = errno != 0 ? GenericError(errno) : error_code(ZIP_BADZIPFILE, ErrorCategoryZlib::Instance());
@@ -138,7 +146,7 @@ void ZipArchiveWriter::Close(error_code& ec)
         return;
     }
     errno = 0;
-    const int result = zipClose(Handle(zipHandle_), nullptr);
+    const int result = minizip_->close(Handle(zipHandle_), nullptr);
     zipHandle_ = nullptr;
     if (result != ZIP_OK)
     {
@@ -320,11 +328,10 @@ void ZipArchiveWriter::AddEntry(const fs::path& source, const std::string& entry
     }
 
     errno = 0;
-    int result = zipOpenNewFileInZip4_64(Handle(zipHandle_), entryName.c_str(), &info,
-                                         extraField->Data(), extraSize, extraField->Data(), extraSize,
-                                         nullptr, MethodDeflate, LevelDefault, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                         Z_DEFAULT_STRATEGY, nullptr, 0, VersionMadeBy, NameFlags(entryName),
-                                         zip64);
+    int result = minizip_->openNewFile(Handle(zipHandle_), entryName.c_str(), &info, extraField->Data(), extraSize,
+                                       extraField->Data(), extraSize, nullptr, MethodDeflate, LevelDefault, 0,
+                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, VersionMadeBy,
+                                       NameFlags(entryName), zip64);
     if (result != ZIP_OK)
     {
         ec = MakeZipErrorCode(result);
@@ -337,7 +344,7 @@ void ZipArchiveWriter::AddEntry(const fs::path& source, const std::string& entry
     }
 
     errno = 0;
-    result = zipCloseFileInZip(Handle(zipHandle_));
+    result = minizip_->closeFile(Handle(zipHandle_));
     if (!ec && result != ZIP_OK)
     {
         ec = MakeZipErrorCode(result);
@@ -360,7 +367,7 @@ void ZipArchiveWriter::CopyFileData(const fs::path& source, error_code& ec)
                 return;
             }
             errno = 0;
-            const int result = zipWriteInFileInZip(Handle(zipHandle_), buffer.Data(), static_cast<unsigned>(count));
+            const int result = minizip_->write(Handle(zipHandle_), buffer.Data(), static_cast<unsigned>(count));
             if (result != ZIP_OK)
             {
                 ec = MakeZipErrorCode(result);

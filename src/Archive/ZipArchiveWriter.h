@@ -11,6 +11,8 @@
 
 namespace Torvex { namespace Archive {
 
+struct MinizipLibrary;
+
 // A zip archive written with minizip: deflate at zlib's default level, an extended timestamp
 // field ("UT") in both headers of every entry, ZIP64 for files over 2147483647 bytes. Entry names
 // are the file system's UTF-8 names, flagged as UTF-8 when they hold more than ASCII.
@@ -51,6 +53,7 @@ private:
     void CopyFileData(const boost::filesystem::path& source, boost::system::error_code& ec);
 
     boost::filesystem::path archivePath_;
+    const MinizipLibrary* minizip_;
     void* zipHandle_;
 };
 

@@ -44,7 +44,7 @@ int ErrnoForOpenFailure(DWORD error)
 // minizip's own file functions for wide names (CreateFileW), so that no name goes through the
 // ANSI code page. They leave errno alone: a file that cannot be opened would otherwise be
 // reported as a bad archive, so the system's reason is carried over.
-void* OpenZipForWriting(const boost::filesystem::path& path, int appendMode)
+void* OpenZipForWriting(const MinizipLibrary&, const boost::filesystem::path& path, int appendMode)
 {
     zlib_filefunc64_def functions{};
     fill_win32_filefunc64W(&functions);
