@@ -99,6 +99,8 @@ const SortCase sortCases[] = {
     {"SlashNewFolderStructureInCapitals", {"/NEW_FOLDER_STRUCTURE", "exit"}, {"exit"}, true},
     {"SlashDashNewFolderStructure", {"exit", "/-new_folder_structure"}, {"exit"}, true},
     {"SimilarOptionPassesOn", {"exit", "-new_folder_structures"}, {"exit", "-new_folder_structures"}, false},
+    // Options are ASCII: a letter that folds to one in other locales (U+0131, dotless i) is no match.
+    {"LookalikeLetterPassesOn", {"exit", "/new_folder_structure", "/vers\xC4\xB1on"}, {"exit", "/vers\xC4\xB1on"}, true},
     {"TextOutsideAscii", {"exit", "/tmp/Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC"}, {"exit", "/tmp/Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC"}, false},
 };
 
