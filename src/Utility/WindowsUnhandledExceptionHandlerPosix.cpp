@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <iomanip>
 #include <sstream>
 
 #include <sys/mman.h>
@@ -321,7 +320,6 @@ const std::array<int, 5>& WindowsUnhandledExceptionHandlerPosix::Signals()
 std::wstring WindowsUnhandledExceptionHandlerPosix::Describe(const siginfo_t& info, const ucontext_t* context)
 {
     std::wostringstream text;
-    text << std::uppercase << std::hex << std::setfill(L'0');
     WriteExceptionRecord(text, MakeRecord(info, context));
     try
     {
