@@ -75,9 +75,10 @@ function(quorvel_test name)
       QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One variable only: gtest_discover_tests splits property values at semicolons.
   if(WIN32)
-    # Discovery runs the program under Wine, whose first start in a build takes a while; plain
+    # Discovery runs the program under Wine, whose first start takes a while: CTest does it before
+    # the tests (PRE_TEST), so the build itself never starts Wine and compiles on every core. Plain
     # names, as "GetParam() = ..." would carry characters Wine's console mangles.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer), makes
-# their seeds and runs each for a bounded time. A crash, leak, sanitizer report, timeout or failed
-# check in any target fails the run.
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) in the
+# sanitizer test tree (scripts/test.sh --sanitize), makes their seeds and runs each for a bounded
+# time: first it replays its kept corpus, then it fuzzes for the rest of the time. A crash, leak,
+# sanitizer report, timeout or failed check in any target fails the run.
 #   fuzz/run-smoke.sh [TARGET...]            every target (or the named ones)
 # Settings (environment):
-#   QUORVEL_FUZZ_SECONDS   run time of each target (default 30)
-#   QUORVEL_FUZZ_JOBS      targets run at once (default 2)
-#   QUORVEL_FUZZ_BUILD     build folder (default build-fuzz)
-# Each target keeps its growing corpus in BUILD/fuzz/corpus/TARGET, the inputs that failed in
-# BUILD/fuzz/findings/TARGET and its output in BUILD/fuzz/logs/TARGET.log. Repeat one input with
+#   QUORVEL_FUZZ_SECONDS   run time of each target, replay included (default 20; CI uses this)
+#   QUORVEL_FUZZ_JOBS      targets run at once (default: the number of cores)
+#   QUORVEL_FUZZ_BUILD     build folder (default build-asan, the sanitizer test tree)
+#   QUORVEL_FUZZ_CORPUS    the kept corpora, one folder a target, outside the checkout so that they
+#                          grow from run to run (default /var/cache/quorvel/fuzz-corpus)
+# Inputs that failed land in BUILD/fuzz/findings/TARGET and each target's output in
+# BUILD/fuzz/logs/TARGET.log. Repeat one input with
 #   QUORVEL_FUZZ_DATA=BUILD/fuzz/seeds/data BUILD/fuzz/TARGET INPUT
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUORVEL_FUZZ_BUILD:-"$here/build-fuzz"}
-seconds=${QUORVEL_FUZZ_SECONDS:-30}
-jobs=${QUORVEL_FUZZ_JOBS:-2}
+build=${QUORVEL_FUZZ_BUILD:-}
+seconds=${QUORVEL_FUZZ_SECONDS:-20}
+jobs=${QUORVEL_FUZZ_JOBS:-$(nproc)}
+kept=${QUORVEL_FUZZ_CORPUS:-${QUORVEL_WINDOWS_CACHE:-/var/cache/quorvel}/fuzz-corpus}
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUORVEL_FUZZ=ON -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target quorvel_fuzz --parallel "$(nproc)"
+if [ -z "$build" ]; then
+  build="$here/$("$here/scripts/test.sh" --configure-only --sanitize | tail -n 1)"
+else
+  . "$here/scripts/compiler-cache.sh"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUORVEL_FUZZ=ON -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF \
+    "${compiler_cache_args[@]}" >/dev/null
+fi
+cmake --build "$build" --target quorvel_fuzz
 "$here/fuzz/make-seeds.sh" "$build/fuzz/seeds" >/dev/null
+if ! mkdir -p "$kept" 2>/dev/null || [ ! -w "$kept" ]; then
+  sudo mkdir -p "$kept"
+  sudo chown "$(id -u):$(id -g)" "$kept"
+fi
 
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -33,7 +47,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_target() {
   local target=$1
-  local corpus="$build/fuzz/corpus/$target" findings="$build/fuzz/findings/$target"
+  local corpus="$kept/$target" findings="$build/fuzz/findings/$target"
   local log="$build/fuzz/logs/$target.log" home="$build/fuzz/home/$target"
   mkdir -p "$corpus" "$findings" "$home" "$(dirname "$log")"
   # The targets log like the program does; keep their log files out of the user's home.

@@ -12,7 +12,7 @@ case "${1:-}" in
 esac
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libboost-system-dev libboost-filesystem-dev libboost-thread-dev libboost-date-time-dev
   libssl-dev openssl
   zlib1g-dev libminizip-dev nlohmann-json3-dev

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 build_dir=${1:-build}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -G Ninja >/dev/null
+  . scripts/compiler-cache.sh
+  cmake -S . -B "$build_dir" -G Ninja "${compiler_cache_args[@]}" >/dev/null
 fi
 cmake --build "$build_dir" --target quorvel quorvel-store quorvel_man_pages quorvel_changelog
 (cd "$build_dir" && cpack -G DEB >/dev/null)

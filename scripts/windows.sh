@@ -14,9 +14,10 @@ case "$mode" in
 esac
 
 prefix=$(scripts/bootstrap.sh --windows | tail -n 1)
+. scripts/compiler-cache.sh
 build_dir=build-windows
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-x86_64-mingw.cmake" \
-  -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_WERROR=ON \
+  -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_WERROR=ON "${compiler_cache_args[@]}" \
   >/dev/null
 
 if [ "$mode" = package ]; then
@@ -32,7 +33,7 @@ if [ "$mode" = package ]; then
   exit 0
 fi
 
-# One Wine server for the whole run (test discovery in the build included): without it every
+# One Wine server for the whole run (test discovery, which CTest does before the tests, included): without it every
 # program start waits for Wine's services. The first start makes the prefix; a server that is
 # already running serves as well (wineserver -p then answers 2).
 scripts/wine-run.sh cmd /c exit 0 >/dev/null

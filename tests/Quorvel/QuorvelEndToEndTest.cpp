@@ -12,10 +12,13 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,12 +190,47 @@ private:
 class QuorvelEndToEndTest : public ::testing::Test
 {
 protected:
-    static std::unique_ptr<TestFolder> fixtures;
+    static fs::path fixtures;
 
+    // Each test runs in a process of its own, and the fixtures take a dozen runs of the openssl
+    // command: they are made once for each build of this program, under a lock, and shared.
     static void SetUpTestSuite()
     {
-        fixtures = std::make_unique<TestFolder>();
-        const std::string dir = fixtures->Path().string() + "/";
+        const fs::path shared = fs::path(QUORVEL_TEST_BINARY_DIR) / "test-fixtures";
+        fs::create_directories(shared);
+        const int lock = ::open((shared / "quorvel-end-to-end.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_LE(0, lock);
+        ASSERT_EQ(0, ::flock(lock, LOCK_EX));
+        fixtures = shared / "quorvel-end-to-end";
+        const std::string madeFor = ProgramIdentity();
+        if (ReadAll(fixtures / "made-for") != madeFor)
+        {
+            const fs::path partial = shared / "quorvel-end-to-end.partial";
+            fs::remove_all(partial);
+            fs::create_directories(partial);
+            MakeFixtures(partial);
+            WriteFile(partial / "made-for", madeFor);
+            fs::remove_all(fixtures);
+            fs::rename(partial, fixtures);
+        }
+        ::close(lock);
+    }
+
+    // This test program's size and modification time: a new build makes the fixtures anew.
+    static std::string ProgramIdentity()
+    {
+        struct stat facts{};
+        if (::stat("/proc/self/exe", &facts) != 0)
+        {
+            return "unknown";
+        }
+        return std::to_string(facts.st_size) + " " + std::to_string(facts.st_mtim.tv_sec) + "." +
+               std::to_string(facts.st_mtim.tv_nsec);
+    }
+
+    static void MakeFixtures(const fs::path& folder)
+    {
+        const std::string dir = folder.string() + "/";
         OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "ca.key", "-out", dir + "ca.pem",
                  "-days", "30", "-subj", "/CN=Fixture-CA"});
         OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "leaf.key", "-out", dir + "leaf.csr", "-subj",
@@ -229,10 +267,8 @@ protected:
         pkcs12({{"-nocerts", "-inkey", dir + "leaf.key", "-out", dir + "keyonly.pfx"}, pass, aes});
         WriteFile(dir + "truncated.pfx", ReadFile(dir + "aes.pfx").substr(0, 1000));
         WriteFile(dir + "empty.pfx", std::string());
-        fs::create_directories(fixtures->Path() / "directory.pfx");
+        fs::create_directories(folder / "directory.pfx");
     }
-
-    static void TearDownTestSuite() { fixtures.reset(); }
 
     static std::string Program()
     {
@@ -272,7 +308,7 @@ protected:
 
     static std::string Fixture(const std::string& name)
     {
-        return (fixtures->Path() / name).string();
+        return (fixtures / name).string();
     }
 
     const TestFolder homeFolder;
@@ -281,10 +317,11 @@ protected:
     fs::path config = home / "torvex.conf";
 };
 
-std::unique_ptr<TestFolder> QuorvelEndToEndTest::fixtures;
+fs::path QuorvelEndToEndTest::fixtures;
 
 struct ValidateCase
 {
+    const char* name;  // the case's part of the test name
     const char* file;
     std::string password;
     int exitCode;
@@ -294,88 +331,102 @@ struct ValidateCase
     const char* detail;  // the failure's own description in the log
 };
 
-TEST_F(QuorvelEndToEndTest, ValidateAnswersForEachKindOfContainer)
+// The case's name in place of its bytes where GoogleTest shows the parameter.
+void PrintTo(const ValidateCase& validateCase, std::ostream* stream)
 {
-    const std::string wrongPassword = "wrong password, or the file is damaged (integrity check failed)";
-    const std::string notContainer = "not a PKCS#12 file";
-    VerdictComparison verdicts;
-    const ValidateCase cases[] = {
-        {"aes.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-        {"3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-        {"chain.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-        {"nonascii.pfx", NonAsciiPassword, 0, true, nullptr, nullptr, nullptr},
-        {"latin1.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
-        {"latin1-3des.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
-        {"latin1.pfx", "caf\xE9-cr\xE8mE", 2, true, "Failed to decode certificate",
-         "wrong password, or the file is damaged (integrity check failed)", "mac verify failure"},
-        {"rc2.pfx", Password, 1, true, "Failed to decode certificate",
-         "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "disabled for fips"},
-        {"rc4.pfx", Password, 1, true, "Failed to decode certificate",
-         "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "disabled for fips"},
-        {"des.pfx", Password, 1, true, "Failed to decode certificate",
-         "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "disabled for fips"},
-        {"md5mac.pfx", Password, 1, true, "Failed to decode certificate", "FIPS mode refuses MD5 (MAC); see -explain",
-         "MD5 for MAC disabled for fips"},
-        // The MAC digest is refused before the password is checked.
-        {"md5mac.pfx", WrongPassword, 1, true, "Failed to decode certificate", "FIPS mode refuses MD5 (MAC); see -explain",
-         "MD5 for MAC disabled for fips"},
-        // A wrong password fails at the MAC, before the refused bag cipher is reached.
-        {"rc2.pfx", WrongPassword, 2, true, "Failed to decode certificate", wrongPassword.c_str(), "mac verify failure"},
-        {"aes.pfx", WrongPassword, 2, true, "Failed to decode certificate", wrongPassword.c_str(), "mac verify failure"},
-        {"nomac.pfx", Password, 2, true, "Failed to decode certificate",
-         "has no MAC (integrity check), so it cannot be validated", "mac absent"},
-        {"certonly.pfx", Password, 2, true, "Unknown error while validating certificate", "holds no private key",
-         "Reason: holds no private key"},
-        {"keyonly.pfx", Password, 2, true, "Unknown error while validating certificate", "holds no certificate",
-         "Reason: holds no certificate"},
-        {"leaf.pem", Password, 2, true, "Failed to decode certificate", notContainer.c_str(), "Reason: not a PKCS#12"},
-        {"truncated.pfx", Password, 2, true, "Failed to decode certificate", notContainer.c_str(),
-         "Reason: not a PKCS#12"},
-        // OpenSSL queues nothing for empty input: the log says what failed instead.
-        {"empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
-         "empty file, not a PKCS#12 file (OpenSSL queued no error"},
-        {"directory.pfx", Password, 2, false, "Unknown error while validating certificate",
-         "cannot read: Is a directory", "Is a directory (system:21)"},
-        {"missing.pfx", Password, 2, false, "Unknown error while validating certificate",
-         "cannot read: No such file or directory", "No such file or directory (system:2)"},
-    };
-    for (const ValidateCase& c : cases)
+    *stream << validateCase.name;
+}
+
+const char* const WrongPasswordReason = "wrong password, or the file is damaged (integrity check failed)";
+const char* const NotContainerReason = "not a PKCS#12 file";
+
+const ValidateCase ValidateCases[] = {
+    {"Aes", "aes.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+    {"TripleDes", "3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+    {"Chain", "chain.pfx", Password, 0, true, nullptr, nullptr, nullptr},
+    {"NonAsciiPassword", "nonascii.pfx", NonAsciiPassword, 0, true, nullptr, nullptr, nullptr},
+    {"Latin1Password", "latin1.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
+    {"Latin1PasswordTripleDes", "latin1-3des.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
+    {"Latin1PasswordWithOtherCase", "latin1.pfx", "caf\xE9-cr\xE8mE", 2, true, "Failed to decode certificate",
+     WrongPasswordReason, "mac verify failure"},
+    {"Rc2", "rc2.pfx", Password, 1, true, "Failed to decode certificate",
+     "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+    {"Rc4", "rc4.pfx", Password, 1, true, "Failed to decode certificate",
+     "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "disabled for fips"},
+    {"Des", "des.pfx", Password, 1, true, "Failed to decode certificate",
+     "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+    {"Md5Mac", "md5mac.pfx", Password, 1, true, "Failed to decode certificate",
+     "FIPS mode refuses MD5 (MAC); see -explain", "MD5 for MAC disabled for fips"},
+    // The MAC digest is refused before the password is checked.
+    {"Md5MacWrongPassword", "md5mac.pfx", WrongPassword, 1, true, "Failed to decode certificate",
+     "FIPS mode refuses MD5 (MAC); see -explain", "MD5 for MAC disabled for fips"},
+    // A wrong password fails at the MAC, before the refused bag cipher is reached.
+    {"Rc2WrongPassword", "rc2.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
+     "mac verify failure"},
+    {"AesWrongPassword", "aes.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
+     "mac verify failure"},
+    {"NoMac", "nomac.pfx", Password, 2, true, "Failed to decode certificate",
+     "has no MAC (integrity check), so it cannot be validated", "mac absent"},
+    {"CertificateOnly", "certonly.pfx", Password, 2, true, "Unknown error while validating certificate",
+     "holds no private key", "Reason: holds no private key"},
+    {"KeyOnly", "keyonly.pfx", Password, 2, true, "Unknown error while validating certificate",
+     "holds no certificate", "Reason: holds no certificate"},
+    {"PemFile", "leaf.pem", Password, 2, true, "Failed to decode certificate", NotContainerReason,
+     "Reason: not a PKCS#12"},
+    {"Truncated", "truncated.pfx", Password, 2, true, "Failed to decode certificate", NotContainerReason,
+     "Reason: not a PKCS#12"},
+    // OpenSSL queues nothing for empty input: the log says what failed instead.
+    {"Empty", "empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
+     "empty file, not a PKCS#12 file (OpenSSL queued no error"},
+    {"Directory", "directory.pfx", Password, 2, false, "Unknown error while validating certificate",
+     "cannot read: Is a directory", "Is a directory (system:21)"},
+    {"Missing", "missing.pfx", Password, 2, false, "Unknown error while validating certificate",
+     "cannot read: No such file or directory", "No such file or directory (system:2)"},
+};
+
+// One CTest entry a case, so that the cases run side by side.
+class QuorvelValidateTest : public QuorvelEndToEndTest, public ::testing::WithParamInterface<ValidateCase>
+{
+};
+
+TEST_P(QuorvelValidateTest, AnswersForEachKindOfContainer)
+{
+    const ValidateCase& c = GetParam();
+    const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
+    ASSERT_EQ(0, result.signal) << result.errors;
+    EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
+    std::string expected = "Validating certificate " + Fixture(c.file) + "...\n";
+    if (c.decoded)
     {
-        SCOPED_TRACE(std::string(c.file) + " with password " + c.password);
-        TearDown();
-        SetUp();
-        const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
-        ASSERT_EQ(0, result.signal) << result.errors;
-        EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
-        std::string expected = "Validating certificate " + Fixture(c.file) + "...\n";
-        if (c.decoded)
-        {
-            expected += "Trying to decode certificate...\n";
-        }
-        expected += c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated;
-        EXPECT_EQ(expected, result.output);
-        EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "", result.errors);
-        const std::string log = Log();
-        EXPECT_NE(std::string::npos, log.find("Trying to enable FIPS mode")) << log;
-        EXPECT_NE(std::string::npos, log.find("Enabled FIPS mode successfully")) << log;
-        if (c.logged != nullptr)
-        {
-            EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
-            EXPECT_NE(std::string::npos, log.find(c.detail)) << log;
-        }
-        // The password never reaches the log or the reason.
-        if (c.password.size() > 4)
-        {
-            EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
-            EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
-        }
-        // -json gives the same verdict as one object, with -explain the same algorithms.
-        verdicts.Add(result, Run({"/validate", "-json", Fixture(c.file), c.password}), Fixture(c.file));
-        verdicts.Add(Run({"/validate", "-explain", Fixture(c.file), c.password}),
-                     Run({"/validate", "-explain", "/json", Fixture(c.file), c.password}), Fixture(c.file));
+        expected += "Trying to decode certificate...\n";
     }
+    expected += c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated;
+    EXPECT_EQ(expected, result.output);
+    EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "", result.errors);
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("Trying to enable FIPS mode")) << log;
+    EXPECT_NE(std::string::npos, log.find("Enabled FIPS mode successfully")) << log;
+    if (c.logged != nullptr)
+    {
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        EXPECT_NE(std::string::npos, log.find(c.detail)) << log;
+    }
+    // The password never reaches the log or the reason.
+    if (c.password.size() > 4)
+    {
+        EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
+        EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
+    }
+    // -json gives the same verdict as one object, with -explain the same algorithms.
+    VerdictComparison verdicts;
+    verdicts.Add(result, Run({"/validate", "-json", Fixture(c.file), c.password}), Fixture(c.file));
+    verdicts.Add(Run({"/validate", "-explain", Fixture(c.file), c.password}),
+                 Run({"/validate", "-explain", "/json", Fixture(c.file), c.password}), Fixture(c.file));
     verdicts.Check();
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, QuorvelValidateTest, ::testing::ValuesIn(ValidateCases),
+                         [](const ::testing::TestParamInfo<ValidateCase>& validateCase) { return std::string(validateCase.param.name); });
 
 // A file name with a line feed or other control characters still gives one reason line.
 TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,36 +95,51 @@ protected:
 
 std::unique_ptr<TestFolder> QuorvelEndToEndWindowsTest::fixtures;
 
-TEST_F(QuorvelEndToEndWindowsTest, ValidateAnswersForEachKindOfContainer)
+struct ValidateCase
 {
-    struct Case
-    {
-        const char* file;
-        std::string password;
-        int exitCode;
-        const char* reason;  // after "quorvel: <file>: " on standard error
-    };
-    const Case cases[] = {
-        {"aes.pfx", Password, 0, nullptr},
-        {"3des.pfx", Password, 0, nullptr},
-        {"rc2.pfx", Password, 1, "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain"},
-        {"md5mac.pfx", Password, 1, "FIPS mode refuses MD5 (MAC); see -explain"},
-        {"aes.pfx", WrongPassword, 2, "wrong password, or the file is damaged (integrity check failed)"},
-        {"noise.pfx", Password, 2, "not a PKCS#12 file"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.file) + " with password " + c.password);
-        ASSERT_EQ(':', Fixture(c.file).at(1));
-        const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
-        EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
-        EXPECT_EQ("Validating certificate " + Fixture(c.file) + "...\nTrying to decode certificate...\n" +
-                      (c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated),
-                  Lines(result.output));
-        EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "",
-                  Lines(result.errors));
-    }
+    const char* name;  // the case's part of the test name
+    const char* file;
+    std::string password;
+    int exitCode;
+    const char* reason;  // after "quorvel: <file>: " on standard error
+};
+
+// The case's name in place of its bytes where GoogleTest shows the parameter.
+void PrintTo(const ValidateCase& validateCase, std::ostream* stream)
+{
+    *stream << validateCase.name;
 }
+
+const ValidateCase ValidateCases[] = {
+    {"Aes", "aes.pfx", Password, 0, nullptr},
+    {"TripleDes", "3des.pfx", Password, 0, nullptr},
+    {"Rc2", "rc2.pfx", Password, 1, "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain"},
+    {"Md5Mac", "md5mac.pfx", Password, 1, "FIPS mode refuses MD5 (MAC); see -explain"},
+    {"AesWrongPassword", "aes.pfx", WrongPassword, 2, "wrong password, or the file is damaged (integrity check failed)"},
+    {"Noise", "noise.pfx", Password, 2, "not a PKCS#12 file"},
+};
+
+// One CTest entry a case, so that the cases run side by side under Wine too.
+class QuorvelValidateWindowsTest : public QuorvelEndToEndWindowsTest,
+                                   public ::testing::WithParamInterface<ValidateCase>
+{
+};
+
+TEST_P(QuorvelValidateWindowsTest, AnswersForEachKindOfContainer)
+{
+    const ValidateCase& c = GetParam();
+    ASSERT_EQ(':', Fixture(c.file).at(1));
+    const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
+    EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
+    EXPECT_EQ("Validating certificate " + Fixture(c.file) + "...\nTrying to decode certificate...\n" +
+                  (c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated),
+              Lines(result.output));
+    EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "",
+              Lines(result.errors));
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, QuorvelValidateWindowsTest, ::testing::ValuesIn(ValidateCases),
+                         [](const ::testing::TestParamInfo<ValidateCase>& validateCase) { return std::string(validateCase.param.name); });
 
 TEST_F(QuorvelEndToEndWindowsTest, AMissingFileCannotBeRead)
 {
