@@ -105,6 +105,39 @@ reg_add NUVCertFile "$(windows_path "$work/missing.pfx")"
 check "missing certificate file" 2 "$not_validated" \
   "quorvel: $(windows_path "$work/missing.pfx"): cannot read: File not found" validate
 
+# A value of the wrong type is a damaged store: 2, naming the value, never "no settings" (0) or a
+# plain-text password (1).
+damaged() { printf '%sstored value %s is not text but %s: the stored settings are damaged' "$settings" "$1" "$2"; }
+for wrong in "NUVCertFile REG_DWORD 1" "NUVCertFile REG_MULTI_SZ a\\0b" "NUVCertFile REG_BINARY 4142" \
+             "NUVCertPass REG_DWORD 2" "NUVCertPass REG_BINARY 4142" "NUVToolVer REG_DWORD 2"; do
+  read -r name type data <<< "$wrong"
+  clear_settings
+  reg_add NUVCertFile "$(windows_path "$work/triple-des.pfx")"
+  reg_add NUVCertPass "$stored_pass"
+  reg_add NUVToolVer 2
+  reg_add "$name" "$data" "$type"
+  check "$name as $type" 2 "$not_validated" "$(damaged "$name" "$type")" validate
+done
+
+# Device names never reach a device: a serial line or the console could keep the open or the
+# read waiting for ever. Each run is killed after two minutes, so that a regression fails here.
+wait_at_most() { timeout 120 "$@"; }
+for device in COM1 AUX 'C:\certs\nul.pfx'; do
+  check "$device as the file to validate" 2 "$not_validated" \
+    "quorvel: $device: cannot read: not a regular file (a device name)" \
+    wait_at_most "$wine" "$quorvel" /validate "$device" "$password"
+done
+clear_settings
+reg_add NUVCertFile COM1
+reg_add NUVCertPass "$stored_pass"
+reg_add NUVToolVer 2
+check "COM1 as the stored file" 2 "$not_validated" "quorvel: COM1: cannot read: not a regular file (a device name)" \
+  wait_at_most env TORVEX_CONFIG="$(windows_path "$work/default.conf")" "$wine" "$quorvel" /validate-existing
+clear_settings
+reg_add NUVCertFile "$(windows_path "$work/triple-des.pfx")"
+reg_add NUVCertPass "$stored_pass"
+reg_add NUVToolVer 2
+
 config=other-entropy.conf check "store with another entropy" 0 "$(stored_in "$work/triple-des.pfx")" "" \
   store_file "$work/triple-des.pfx"
 check "blob of another entropy" 2 "$not_validated" \

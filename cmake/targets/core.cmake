@@ -18,6 +18,7 @@ add_library(torvex_core STATIC
   src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp
   src/Utility/FileFacts${QUORVEL_PLATFORM}.cpp
   src/Utility/PreservedBytes.cpp
+  src/Utility/WindowsDeviceName.cpp
   src/Utility/TimeFormatting.cpp
   src/Utility/TracedException.cpp
 )
@@ -27,7 +28,8 @@ if(WIN32)
   # so that it follows every mention of it on the link line.
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 else()
-  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/TemporaryFilePosix.cpp)
+  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/RegularFilePosix.cpp
+    src/Utility/TemporaryFilePosix.cpp)
 endif()
 quorvel_target(torvex_core)
 target_link_libraries(torvex_core PUBLIC Boost::system Boost::filesystem Boost::thread Boost::date_time

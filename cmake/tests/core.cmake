@@ -25,6 +25,7 @@ if(WIN32)
       tests/Utility/StackTraceWindowsTest.cpp
       tests/Utility/StringConversionWindowsTest.cpp
       tests/Utility/TimeFormattingTest.cpp
+      tests/Utility/WindowsDeviceNameTest.cpp
     LIBRARIES torvex_core
     LABELS core)
   add_dependencies(test_core core_singleton_exit_helper)
@@ -58,6 +59,7 @@ quorvel_test(test_core
     tests/Utility/StackTraceTest.cpp
     tests/Utility/PreservedBytesTest.cpp
     tests/Utility/StringConversionTest.cpp
+    tests/Utility/WindowsDeviceNameTest.cpp
     tests/Utility/TimeFormattingTest.cpp
   LIBRARIES torvex_core
   LABELS core)

@@ -6,6 +6,7 @@ quorvel_test(test_openssl
     tests/Utility/Security/FipsModeTest.cpp
     tests/Utility/Security/Pkcs12Export${QUORVEL_PLATFORM}.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Utility/Security/Pkcs12IterationBudgetTest.cpp
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl
   LABELS openssl)

@@ -26,6 +26,16 @@ else()
     LIBRARIES Boost::filesystem Threads::Threads
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel quorvel-store)
+
+  # Inputs an operator does not control (FIFOs, endless key derivation, stored values of the
+  # wrong type), each run of the programs with a kill timeout.
+  quorvel_test(test_quorvel_outside_input
+    SOURCES
+      tests/Quorvel/QuorvelOutsideInputTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
 endif()
 
 quorvel_test(test_quorvel_report

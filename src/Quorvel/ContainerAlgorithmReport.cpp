@@ -9,6 +9,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -173,7 +174,11 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
         {
             AddPasswordBasedEncryption(entries, part->d.encrypted->enc_data->algorithm,
                                        FipsAlgorithmUse::CertificateBagEncryption);
-            if (password != nullptr)
+            // The verdict decrypts parts in file order and stops at the first algorithm FIPS
+            // mode does not allow: a part past that point was never opened, and is not here.
+            const bool opened = std::all_of(entries.begin(), entries.end(),
+                                            [](const Entry& entry) { return entry.verdict == Verdict::Allowed; });
+            if (password != nullptr && opened)
             {
                 BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
                 if (bags)

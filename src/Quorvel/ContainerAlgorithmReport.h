@@ -8,7 +8,8 @@ namespace Torvex {
 
 // Lists the algorithms a PKCS#12 container uses (its MAC, each encrypted part, each shrouded key
 // bag) and what FIPS mode says of each, so that an operator learns why a file is refused.
-// Parts encrypted with the password are looked into only when the password opens them.
+// Parts encrypted with the password are looked into only when the password opens them, and only
+// as far as the verdict opened them: up to the first algorithm FIPS mode does not allow.
 class ContainerAlgorithmReport
 {
 public:
@@ -26,7 +27,8 @@ public:
         Verdict verdict;
     };
 
-    // `password` is UTF-8; null when the password is not known.
+    // `password` is UTF-8; null when the password is not known, or when the verdict did not get
+    // past the MAC (a wrong password, too much key derivation): then nothing is decrypted.
     static std::vector<Entry> Make(const std::uint8_t* der, std::size_t size, const std::string* password);
 
     // "<use>: <algorithm>: allowed in FIPS mode" and the like, one line an entry.

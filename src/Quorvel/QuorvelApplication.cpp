@@ -451,7 +451,9 @@ int QuorvelApplication::Validate()
         reason = RecordUnknownFailure(file);
         result = 2;
     }
-    Answer(file, result, reason, container, &certificatePassword_);
+    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
+    // listing derives no key from the password.
+    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
     return result;
 }
 

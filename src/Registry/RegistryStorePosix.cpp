@@ -4,6 +4,7 @@
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryFileReader.h"
 #include "Utility/FileDescriptorPosix.h"
+#include "Utility/RegularFilePosix.h"
 #include "Utility/Logger.h"
 #include "Utility/StringConversion.h"
 
@@ -45,22 +46,14 @@ void LogError(const std::string& message)
 
 int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
 {
-    // Non-blocking, so that a FIFO in place of the file cannot stall the open.
-    const Utility::FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (descriptor.Get() < 0)
-    {
-        return errno;
-    }
+    Utility::FileDescriptorPosix descriptor(-1);
     struct stat status
     {
     };
-    if (::fstat(descriptor.Get(), &status) != 0)
+    const int opened = Utility::RegularFilePosix::OpenForReading(file, descriptor, status);
+    if (opened != 0)
     {
-        return errno;
-    }
-    if (!S_ISREG(status.st_mode))
-    {
-        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return opened;
     }
     if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
     {
@@ -156,7 +149,8 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
     {
         // ENOTDIR too: something that is not a folder stands where the store's folder should be.
         const std::string detail = error == EFBIG ? "larger than " + std::to_string(MaxFileSize) + " bytes"
-                                                  : std::string(std::strerror(error));
+                                   : error == Utility::RegularFilePosix::NotRegular ? "not a regular file"
+                                                                                    : std::string(std::strerror(error));
         lastFailure.reason = "cannot read the registry file: " + detail;
         lastFailure.file = file;
         LogError("Cannot read the registry file " + file.string() + ": " + detail);

@@ -27,8 +27,9 @@ public:
     static boost::filesystem::path GetStoreFolder();
     static boost::filesystem::path GetHiveFile(const std::wstring& hiveName);
 
-    // Reads a whole store file: 0, or the errno value of the failed call (EISDIR or EINVAL
-    // for something that is not a regular file, EFBIG for one larger than MaxFileSize).
+    // Reads a whole store file, opened as RegularFilePosix opens every outside file: 0, or the
+    // errno value of the failed call (EISDIR for a folder, RegularFilePosix::NotRegular for
+    // anything else that is not a regular file, EFBIG for one larger than MaxFileSize).
     static int ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
     // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read (also

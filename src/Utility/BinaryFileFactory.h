@@ -34,7 +34,10 @@ public:
     virtual boost::shared_ptr<IBinaryFile> OpenAlways(const boost::filesystem::path& path) = 0;
     // Read-write; opens the file, fails if it is missing.
     virtual boost::shared_ptr<IBinaryFile> OpenExisting(const boost::filesystem::path& path) = 0;
-    // Read only; opens the file, fails if it is missing.
+    // Read only; opens the file, fails if it is missing. Meant for files from outside: the open
+    // never waits (a FIFO, a terminal, a serial line, a Windows device name), and anything but
+    // a regular file fails (a folder with its system error, anything else with the message "not
+    // a regular file (<kind>)" and no error code).
     virtual boost::shared_ptr<IBinaryFile> OpenReadOnly(const boost::filesystem::path& path) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Utility/BinaryFilePosix.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/RegularFilePosix.h"
 
 #include <boost/make_shared.hpp>
 
@@ -50,13 +51,9 @@ private:
         << TagErrorPath(path);
 }
 
-int OpenFlags(bool readOnly, BinaryFileFactoryPosix::Disposition disposition)
+int OpenFlags(BinaryFileFactoryPosix::Disposition disposition)
 {
     using Disposition = BinaryFileFactoryPosix::Disposition;
-    if (readOnly)
-    {
-        return O_RDONLY | O_CLOEXEC;
-    }
     const int flags = O_RDWR | O_CLOEXEC;
     switch (disposition)
     {
@@ -74,6 +71,27 @@ int OpenFlags(bool readOnly, BinaryFileFactoryPosix::Disposition disposition)
 }
 
 } // namespace
+
+// Read-only opens take what comes from outside: they never wait and keep regular files only.
+boost::shared_ptr<IBinaryFile> OpenRegularFile(const boost::filesystem::path& path)
+{
+    FileDescriptorPosix descriptor(-1);
+    struct stat status{};
+    const int error = RegularFilePosix::OpenForReading(path, descriptor, status);
+    if (error == RegularFilePosix::NotRegular)
+    {
+        throw FilesystemException(TORVEX_THROW_LOCATION)
+            << TagErrorMessage(RegularFilePosix::NotRegularReason(status.st_mode)) << TagErrorPath(path);
+    }
+    if (error != 0)
+    {
+        Fail(path, error);
+    }
+    DescriptorGuard guard(descriptor.Release());
+    auto file = boost::make_shared<BinaryFilePosix>(path, guard.Get());
+    guard.Release();
+    return file;
+}
 
 BinaryFileFactory* BinaryFileFactoryCreator::Create()
 {
@@ -108,7 +126,11 @@ boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenReadOnly(const boost:
 boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::Make(const boost::filesystem::path& path, bool readOnly,
                                                             Disposition disposition)
 {
-    const int flags = OpenFlags(readOnly, disposition);
+    if (readOnly)
+    {
+        return OpenRegularFile(path);
+    }
+    const int flags = OpenFlags(disposition);
     if (flags < 0)
     {
         Fail(path, EINVAL);
@@ -135,16 +157,13 @@ boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::Make(const boost::filesys
         Fail(path, EISDIR);
     }
 
-    if (!readOnly)
+    if (::flock(guard.Get(), LOCK_EX | LOCK_NB) != 0)
     {
-        if (::flock(guard.Get(), LOCK_EX | LOCK_NB) != 0)
-        {
-            Fail(path, errno);
-        }
-        if (disposition == Disposition::CreateAlways && ::ftruncate(guard.Get(), 0) != 0)
-        {
-            Fail(path, errno);
-        }
+        Fail(path, errno);
+    }
+    if (disposition == Disposition::CreateAlways && ::ftruncate(guard.Get(), 0) != 0)
+    {
+        Fail(path, errno);
     }
 
     auto file = boost::make_shared<BinaryFilePosix>(path, guard.Get());

@@ -3,6 +3,7 @@
 #include "Utility/BinaryFileWindows.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/HandleWindows.h"
+#include "Utility/WindowsDeviceName.h"
 
 #include <boost/make_shared.hpp>
 
@@ -17,6 +18,25 @@ namespace {
     throw FilesystemException(TORVEX_THROW_LOCATION)
         << TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()))
         << TagErrorPath(path);
+}
+
+[[noreturn]] void FailNotRegular(const boost::filesystem::path& path, const char* kind)
+{
+    throw FilesystemException(TORVEX_THROW_LOCATION)
+        << TagErrorMessage(std::string("not a regular file (") + kind + ")") << TagErrorPath(path);
+}
+
+const char* DescribeFileType(DWORD type)
+{
+    switch (type)
+    {
+    case FILE_TYPE_CHAR:
+        return "a character device";
+    case FILE_TYPE_PIPE:
+        return "a pipe";
+    default:
+        return "not a file on a disk";
+    }
 }
 
 } // namespace
@@ -54,6 +74,12 @@ boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenReadOnly(const boos
 boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::Make(const boost::filesystem::path& path, bool readOnly,
                                                               Disposition disposition)
 {
+    // A read-only open takes what comes from outside: a device is refused before it is opened
+    // (opening a serial line can wait forever), and only a file on a disk is kept.
+    if (readOnly && WindowsDeviceName::Names(path.native()))
+    {
+        FailNotRegular(path, "a device name");
+    }
     const DWORD access = readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD share = readOnly ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
     HandleWindows handle(::CreateFileW(path.c_str(), access, share, nullptr, static_cast<DWORD>(disposition),
@@ -63,6 +89,14 @@ boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::Make(const boost::files
         Fail(path, ::GetLastError());
     }
     // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS, so what opened is a file.
+    if (readOnly)
+    {
+        const DWORD type = ::GetFileType(handle.Get());
+        if (type != FILE_TYPE_DISK)
+        {
+            FailNotRegular(path, DescribeFileType(type));
+        }
+    }
     auto file = boost::make_shared<BinaryFileWindows>(path, handle.Get());
     handle.Release();
     return file;

@@ -2,15 +2,15 @@
 
 #include "Threading/Mutex.h"
 #include "Threading/ScopedLock.h"
-#include "Utility/StdioFilePlatform.h"
+#include "Utility/FilesystemException.h"
+#include "Utility/ReadFileToBuffer.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/exception/get_error_info.hpp>
 #include <boost/system/error_code.hpp>
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -24,53 +24,44 @@ using ValueMap = std::map<std::string, std::wstring>;
 
 constexpr std::size_t MaxFileSize = 1024 * 1024;
 
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-[[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& file, const Core::ThrowLocation& location)
-{
-    throw ConfigurationErrorsException(location)
-        << TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
-        << TagErrorPath(file);
-}
-
-// Reads the whole file; false when it does not exist.
+// Reads the whole file, opened as every outside file is (never waiting, a regular file only);
+// false when it does not exist. Read failures become ConfigurationErrorsException with the
+// same code, message and path.
 bool ReadWholeFile(const boost::filesystem::path& file, std::string& contents)
 {
-    const std::unique_ptr<std::FILE, FileCloser> stream(Platform::OpenStdioFile(file, "rbe"));
-    if (!stream)
+    boost::shared_ptr<SimpleBuffer> bytes;
+    try
     {
-        const int error = errno;
-        if (error == ENOENT)
+        bytes = ReadFileToBuffer(file, MaxFileSize);
+    }
+    catch (const FilesystemException& error)
+    {
+        const boost::system::error_code* code = boost::get_error_info<TagErrorCode>(error);
+        if (code != nullptr && *code == boost::system::errc::no_such_file_or_directory)
         {
             return false;
         }
-        ThrowFileError(error, file, TORVEX_THROW_LOCATION);
-    }
-    std::array<char, 4096> buffer{};
-    for (;;)
-    {
-        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), stream.get());
-        if (contents.size() + count > MaxFileSize)
+        ConfigurationErrorsException rethrown(TORVEX_THROW_LOCATION);
+        rethrown << TagErrorPath(file);
+        if (code != nullptr && code->value() == EFBIG)
         {
             // /dev/zero, say: a few settings never take this much.
-            throw ConfigurationErrorsException(TORVEX_THROW_LOCATION)
-                << TagErrorMessage("The configuration file is larger than " + std::to_string(MaxFileSize) + " bytes")
-                << TagErrorPath(file);
+            rethrown << TagErrorMessage("The configuration file is larger than " + std::to_string(MaxFileSize) +
+                                        " bytes");
+            throw rethrown;
         }
-        contents.append(buffer.data(), count);
-        if (count < buffer.size())
+        if (code != nullptr)
         {
-            if (std::ferror(stream.get()) != 0)
-            {
-                // Reading a directory fails here with EISDIR.
-                ThrowFileError(errno != 0 ? errno : EIO, file, TORVEX_THROW_LOCATION);
-            }
-            return true;
+            rethrown << TagErrorCode(*code);
         }
+        if (const std::string* message = boost::get_error_info<TagErrorMessage>(error))
+        {
+            rethrown << TagErrorMessage("The configuration file is " + *message);
+        }
+        throw rethrown;
     }
+    contents.assign(reinterpret_cast<const char*>(bytes->Data()), bytes->Size());
+    return true;
 }
 
 [[noreturn]] void ThrowMalformedLine(const boost::filesystem::path& file, std::size_t lineNumber,

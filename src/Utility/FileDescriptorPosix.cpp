@@ -20,4 +20,17 @@ int FileDescriptorPosix::Close()
     return result;
 }
 
+void FileDescriptorPosix::Reset(int descriptor)
+{
+    Close();
+    descriptor_ = descriptor;
+}
+
+int FileDescriptorPosix::Release()
+{
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
 }} // namespace Torvex::Utility

@@ -17,6 +17,10 @@ public:
 
     // 0, or -1 with errno set. A failed close still releases the descriptor: retrying is never safe.
     int Close();
+    // Closes the descriptor held so far and takes `descriptor`.
+    void Reset(int descriptor);
+    // Hands the descriptor over without closing it; -1 is held afterwards.
+    int Release();
 
 private:
     int descriptor_;

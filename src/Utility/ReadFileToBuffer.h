@@ -10,9 +10,9 @@
 
 namespace Torvex { namespace Utility {
 
-// The whole file in one buffer, read through BinaryFileFactory's OpenReadOnly. A file whose size
-// the file system knows is read to exactly that length; one that reports no size (a pipe, a
-// character device, a file of /proc) is read to its end. A file of more than `maxLength` bytes is
+// The whole file in one buffer, read through BinaryFileFactory's OpenReadOnly, so only a regular
+// file is read and nothing waits for a writer. A file whose size the file system knows is read
+// to exactly that length; one that reports no size (a file of /proc) is read to its end. A file of more than `maxLength` bytes is
 // refused (EFBIG) before or while it is read. Every failure is a FilesystemException carrying the
 // error code and the path; a file that shrinks while it is read gives the input/output error of
 // a short read.

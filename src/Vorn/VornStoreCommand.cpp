@@ -2,6 +2,7 @@
 
 #include "Utility/ErrorInfo.h"
 #include "Utility/ReadFileToBuffer.h"
+#include "Utility/Security/KeyDerivationLimitException.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
@@ -156,6 +157,15 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
             const PasswordWipe<std::wstring> wipeWide(widePassword);
             Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
                 Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword);
+        }
+        catch (const Utility::Security::KeyDerivationLimitException& refused)
+        {
+            // Not a question of the password: the file asks for more work than is allowed.
+            const std::string* refusal = boost::get_error_info<Utility::TagOperatorReason>(refused);
+            error << "quorvel-store: " << certificate.string() << ": "
+                  << (refusal != nullptr ? *refusal : std::string("too much key derivation"))
+                  << "; nothing was stored\n";
+            return ExitFailure;
         }
         catch (const std::exception&)
         {

@@ -5,10 +5,13 @@
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
+#include "Utility/ErrorInfo.h"
+#include "Utility/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
 
-#include <exception>
+#include <cstdint>
+#include <string>
 
 namespace Torvex { namespace Vorn {
 
@@ -36,6 +39,33 @@ boost::shared_ptr<Registry::RegistryValue> FindValue(Registry::RegistryKey& key,
     return value;
 }
 
+std::string TypeName(std::uint32_t type)
+{
+    static const char* const Names[] = {"REG_NONE",      "REG_SZ",   "REG_EXPAND_SZ",
+                                        "REG_BINARY",    "REG_DWORD", "REG_DWORD_BIG_ENDIAN",
+                                        "REG_LINK",      "REG_MULTI_SZ", "REG_RESOURCE_LIST",
+                                        "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST",
+                                        "REG_QWORD"};
+    return type < sizeof(Names) / sizeof(Names[0]) ? Names[type] : "type " + std::to_string(type);
+}
+
+// The text of a value that exists; a value of another type than REG_SZ or REG_EXPAND_SZ means
+// the store is damaged, which is no reason to act as if the value were missing.
+std::wstring ReadText(const Registry::RegistryValue& value)
+{
+    try
+    {
+        return value.GetString();
+    }
+    catch (Registry::RegistryException& error)
+    {
+        error << Utility::TagOperatorReason("stored value " + Utility::WideToUtf8(value.GetName()) +
+                                            " is not text but " + TypeName(value.GetType()) +
+                                            ": the stored settings are damaged");
+        throw;
+    }
+}
+
 } // namespace
 
 void VornTlsCertificateRegistryValues::ReadValues(std::wstring& certificateFile, std::wstring& password,
@@ -61,29 +91,36 @@ void VornTlsCertificateRegistryValues::ReadValues(std::wstring& certificateFile,
     const auto passwordValue = FindValue(*key, PasswordName);
     const auto certificateFileValue = FindValue(*key, CertificateFileName);
     const auto toolVersionValue = FindValue(*key, ToolVersionName);
+
+    // Every value that exists is read before any output is set, so that a damaged value leaves
+    // all three as they were.
+    std::wstring file;
+    std::wstring pass;
+    std::wstring version;
+    if (certificateFileValue)
+    {
+        file = ReadText(*certificateFileValue);
+    }
+    if (passwordValue)
+    {
+        pass = ReadText(*passwordValue);
+    }
+    if (toolVersionValue)
+    {
+        version = ReadText(*toolVersionValue);
+    }
     if (!certificateFileValue)
     {
         return;
     }
-
-    try
+    certificateFile.swap(file);
+    if (passwordValue)
     {
-        certificateFile = certificateFileValue->GetString();
-        if (passwordValue)
-        {
-            password = passwordValue->GetString();
-        }
-        if (toolVersionValue)
-        {
-            toolVersion = toolVersionValue->GetString();
-        }
+        password.swap(pass);
     }
-    catch (const Registry::RegistryException&)
+    if (toolVersionValue)
     {
-        // A value that is not a string leaves it and the outputs after it unchanged.
-    }
-    catch (const std::exception&)
-    {
+        toolVersion.swap(version);
     }
 }
 

@@ -9,8 +9,10 @@ namespace Torvex { namespace Vorn {
 // The settings under HKEY_LOCAL_MACHINE\Software\Torvex: "NUVCertFile", "NUVCertPass" and
 // "NUVToolVer". No store, no key or no "NUVCertFile" leaves every output unchanged: the machine
 // has no stored settings. A missing "NUVCertPass" or "NUVToolVer" leaves only that output
-// unchanged; a value that is not a string leaves it and the outputs after it unchanged. A store
-// that exists but cannot be read or parsed throws RegistryException with the reason and the file.
+// unchanged. A store that exists but cannot be read or parsed throws RegistryException with the
+// reason and the file; so does any of the three values that exists with another type than
+// REG_SZ or REG_EXPAND_SZ (error 222, its reason naming the value and its type), leaving every
+// output unchanged: the store is damaged.
 class VornTlsCertificateRegistryValues : public IVornTlsCertificateRegistryValues
 {
 public:

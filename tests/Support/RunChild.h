@@ -28,6 +28,10 @@ struct ChildOptions
     std::string outputFile;
     // Standard streams (0 input, 1 output, 2 error) the program starts without.
     std::vector<int> closedDescriptors;
+    // When not 0, a child still running after this many seconds is killed (ChildResult::timedOut),
+    // so that a test of something that must not wait fails instead of hanging. Generous on purpose:
+    // it is a guard, not a measure of speed.
+    unsigned killAfterSeconds = 0;
 };
 
 struct ChildResult
@@ -38,6 +42,7 @@ struct ChildResult
     int signal = 0;       // the signal that ended the child, 0 when it exited (always 0 on Windows)
     std::string output;   // standard output
     std::string errors;   // standard error
+    bool timedOut = false; // killed after ChildOptions::killAfterSeconds
 };
 
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` to its end and collects

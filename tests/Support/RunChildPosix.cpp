@@ -158,6 +158,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                 _exit(126);
             }
         }
+        // The alarm outlives execve; its default action ends the program.
+        if (options.killAfterSeconds != 0)
+        {
+            alarm(options.killAfterSeconds);
+        }
         execve(executable.c_str(), argumentPointers.data(), environmentPointers.data());
         _exit(127);
     }
@@ -225,6 +230,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     else if (WIFSIGNALED(result.status))
     {
         result.signal = WTERMSIG(result.status);
+        result.timedOut = options.killAfterSeconds != 0 && result.signal == SIGALRM;
     }
     return result;
 }

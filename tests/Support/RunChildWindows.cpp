@@ -288,8 +288,14 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     // unhandled exception, does), so the end of the streams is not waited for.
     bool outputOpen = true;
     bool errorsOpen = true;
+    const ULONGLONG deadline = GetTickCount64() + 1000ull * options.killAfterSeconds;
     while (outputOpen || errorsOpen)
     {
+        if (options.killAfterSeconds != 0 && GetTickCount64() > deadline)
+        {
+            TerminateProcess(processHandle.Get(), 124);
+            result.timedOut = true;
+        }
         const std::size_t before = result.output.size() + result.errors.size();
         outputOpen = outputOpen && DrainAvailable(output.parent->Get(), result.output);
         errorsOpen = errorsOpen && DrainAvailable(errors.parent->Get(), result.errors);

@@ -3,6 +3,7 @@
 #include "Utility/CryptographicException.h"
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/RegularFilePosix.h"
 #include "Utility/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -71,25 +72,24 @@ DataProtectionMachineKeyPosix::~DataProtectionMachineKeyPosix()
 bool DataProtectionMachineKeyPosix::Load(const boost::filesystem::path& file, std::string& reason)
 {
     const std::string name = "the machine key file " + file.string();
-    // Non-blocking, so that a FIFO in place of the file cannot stall the open.
-    FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (descriptor.Get() < 0)
-    {
-        const int error = errno;
-        reason = error == ENOENT ? name + " does not exist" : name + " cannot be opened: " + std::strerror(error);
-        return false;
-    }
+    FileDescriptorPosix descriptor(-1);
     struct stat status
     {
     };
-    if (::fstat(descriptor.Get(), &status) != 0)
+    const int opened = RegularFilePosix::OpenForReading(file, descriptor, status);
+    if (opened == ENOENT)
     {
-        reason = name + " cannot be examined: " + std::strerror(errno);
+        reason = name + " does not exist";
         return false;
     }
-    if (!S_ISREG(status.st_mode))
+    if (opened == EISDIR || opened == RegularFilePosix::NotRegular)
     {
         reason = name + " is not a regular file";
+        return false;
+    }
+    if (opened != 0)
+    {
+        reason = name + " cannot be opened: " + std::strerror(opened);
         return false;
     }
     if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)

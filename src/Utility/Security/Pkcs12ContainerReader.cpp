@@ -2,6 +2,7 @@
 
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/Pkcs12IterationBudget.h"
 #include "Utility/Security/Pkcs12Password.h"
 
 #include <openssl/err.h>
@@ -259,8 +260,8 @@ bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& pas
 
 // Each part of the authenticated safe in file order: an encrypted part's algorithm is checked
 // before it is decrypted; parts of other types are skipped.
-bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
-                            STACK_OF(X509)* certificates)
+bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password, Pkcs12IterationBudget& budget,
+                            detail::OpenSslEvpPKeyPointer& key, STACK_OF(X509)* certificates)
 {
     const Pkcs7StackPointer parts(PKCS12_unpack_authsafes(container), FreePkcs7Stack);
     if (parts == nullptr)
@@ -289,6 +290,11 @@ bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password,
                 return false;
             }
             bags.reset(PKCS12_unpack_p7encdata(part, password.For(algorithm), -1));
+            // Its key bags were out of sight until now: charged before any is decrypted.
+            if (bags != nullptr)
+            {
+                budget.ChargeBags(bags.get());
+            }
             break;
         }
         default:
@@ -337,10 +343,12 @@ bool SortCertificates(detail::OpenSslX509StackPointer certificates, Pkcs12Conten
 }
 
 // The bags, once the MAC has verified with `password`.
-bool ReadContents(PKCS12* container, const SelectedPassword& password, Pkcs12Contents& contents)
+bool ReadContents(PKCS12* container, const SelectedPassword& password, Pkcs12IterationBudget& budget,
+                  Pkcs12Contents& contents)
 {
     detail::OpenSslX509StackPointer certificates(sk_X509_new_null());
-    if (certificates == nullptr || !ParseAuthenticatedSafe(container, password, contents.key, certificates.get()))
+    if (certificates == nullptr ||
+        !ParseAuthenticatedSafe(container, password, budget, contents.key, certificates.get()))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR);
         return false;
@@ -351,46 +359,43 @@ bool ReadContents(PKCS12* container, const SelectedPassword& password, Pkcs12Con
 bool ReadInFipsMode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
 {
     SelectedPassword selected;
-    if (!CheckMac(container) || !SelectPassword(container, password, selected))
+    Pkcs12IterationBudget budget;
+    if (!CheckMac(container))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
         return false;
     }
-    return ReadContents(container, selected, contents);
+    budget.ChargeVisible(container);
+    if (!SelectPassword(container, password, selected))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+        return false;
+    }
+    return ReadContents(container, selected, budget, contents);
 }
 
-bool Parse(PKCS12* container, const char* password, Pkcs12Contents& contents)
-{
-    EVP_PKEY* key = nullptr;
-    X509* certificate = nullptr;
-    STACK_OF(X509)* chain = nullptr;
-    const bool parsed = PKCS12_parse(container, password, &key, &certificate, &chain) == 1;
-    contents.key.reset(key);
-    contents.certificate.reset(certificate);
-    contents.chain.reset(chain);
-    return parsed;
-}
-
+// What PKCS12_parse does, walked here so that every key derivation is charged first: the MAC
+// picks the password (an empty one without a MAC is no password), then the parts are read.
 bool ReadAsOpenSsl(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
 {
-    if (Parse(container, password.Standard(), contents))
+    Pkcs12IterationBudget budget;
+    budget.ChargeVisible(container);
+    SelectedPassword selected;
+    if (!PKCS12_mac_present(container))
     {
-        return true;
+        if (!password.IsEmpty())
+        {
+            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_ABSENT);
+            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+            return false;
+        }
     }
-    if (password.Legacy() == nullptr || !PKCS12_mac_present(container))
+    else if (!SelectPassword(container, password, selected))
     {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
         return false;
     }
-    ERR_set_mark();
-    const bool legacyVerifies = PKCS12_verify_mac(container, password.Legacy(), -1) == 1;
-    ERR_pop_to_mark();
-    if (!legacyVerifies)
-    {
-        return false;
-    }
-    // The library's parser hands one form to every part; PBKDF2 must get the UTF-8 text.
-    ERR_clear_error();
-    return ReadContents(container, LegacyForm(password), contents);
+    return ReadContents(container, selected, budget, contents);
 }
 
 } // namespace

@@ -12,8 +12,9 @@ class Pkcs12Password;
 
 // Opens a decoded PKCS#12 structure.
 //
-// Outside FIPS mode this is OpenSSL 3's PKCS12_parse, with the legacy algorithms loaded. In FIPS mode the structure is walked as
-// OpenSSL 1.0.2 walked it, each algorithm checked by FipsMode right before its use:
+// Outside FIPS mode this does what OpenSSL 3's PKCS12_parse does, with the legacy algorithms
+// loaded. In FIPS mode the structure is walked as OpenSSL 1.0.2 walked it, each algorithm
+// checked by FipsMode right before its use:
 //   1. the MAC: none at all fails; its digest is checked, then it is verified (an empty
 //      password tries no password, then the empty one), so a wrong password fails before any
 //      bag is decrypted;
@@ -24,6 +25,10 @@ class Pkcs12Password;
 // once more in the legacy form. That form goes only where PKCS#12's own key derivation turns the
 // password into a BMPString (the MAC, the PKCS#12 PBE schemes); PBKDF2 and the PKCS#5 v1.5
 // schemes always get the UTF-8 bytes. The first failure stops the open with its errors queued.
+// Either way the file's key-derivation work is charged to a Pkcs12IterationBudget before the
+// first key is derived (after the MAC's digest is checked in FIPS mode), and the key bags of each
+// encrypted part before they are decrypted: a file that asks for too much, or declares an
+// unusable count, throws KeyDerivationLimitException.
 class Pkcs12ContainerReader
 {
 public:

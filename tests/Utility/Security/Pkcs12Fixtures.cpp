@@ -19,7 +19,6 @@ namespace Pkcs12Fixtures {
 
 namespace {
 
-constexpr int iterations = 2048;
 
 template <class T>
 T* Require(T* value, const char* what)
@@ -62,14 +61,47 @@ X509_ALGOR* MakeAlgorithm(const Protection& protection)
 {
     if (protection.scheme != NID_pbes2)
     {
-        return Require(PKCS5_pbe_set(protection.scheme, iterations, nullptr, 0), "PKCS5_pbe_set");
+        return Require(PKCS5_pbe_set(protection.scheme, protection.iterations, nullptr, 0), "PKCS5_pbe_set");
     }
     const EVP_CIPHER* cipher = Require(EVP_get_cipherbynid(protection.cipher), "cipher");
     if (protection.prf == NID_id_scrypt)
     {
         return Require(PKCS5_pbe2_set_scrypt(cipher, nullptr, 0, nullptr, 1024, 8, 1), "scrypt");
     }
-    return Require(PKCS5_pbe2_set_iv(cipher, iterations, nullptr, 0, nullptr, protection.prf), "PBES2");
+    return Require(PKCS5_pbe2_set_iv(cipher, protection.iterations, nullptr, 0, nullptr, protection.prf), "PBES2");
+}
+
+// Writes the count that the protection asks for in place of the one used to encrypt.
+void RewriteIterations(X509_ALGOR* algorithm, const Protection& protection)
+{
+    if (!protection.rewriteIterations)
+    {
+        return;
+    }
+    if (protection.scheme != NID_pbes2)
+    {
+        std::unique_ptr<PBEPARAM, void (*)(PBEPARAM*)> parameters(
+            static_cast<PBEPARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter),
+                                           "PBE parameters")),
+            PBEPARAM_free);
+        Require(ASN1_INTEGER_set_int64(parameters->iter, protection.writtenIterations), "ASN1_INTEGER_set_int64");
+        Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBEPARAM), parameters.get(), &algorithm->parameter),
+                "ASN1_TYPE_pack_sequence");
+        return;
+    }
+    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
+        static_cast<PBE2PARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter),
+                                        "PBES2 parameters")),
+        PBE2PARAM_free);
+    std::unique_ptr<PBKDF2PARAM, void (*)(PBKDF2PARAM*)> kdf(
+        static_cast<PBKDF2PARAM*>(Require(
+            ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter), "PBKDF2 parameters")),
+        PBKDF2PARAM_free);
+    Require(ASN1_INTEGER_set_int64(kdf->iter, protection.writtenIterations), "ASN1_INTEGER_set_int64");
+    Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), kdf.get(), &parameters->keyfunc->parameter),
+            "ASN1_TYPE_pack_sequence");
+    Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter),
+            "ASN1_TYPE_pack_sequence");
 }
 
 // Writes the identifier that the protection asks for in place of the one used to encrypt.
@@ -114,6 +146,7 @@ PKCS12_SAFEBAG* MakeKeyBag(EVP_PKEY* key, const Protection& protection, const ch
     }
     std::unique_ptr<X509_ALGOR, void (*)(X509_ALGOR*)> algorithm(MakeAlgorithm(protection), X509_ALGOR_free);
     X509_SIG* encrypted = Require(PKCS8_set0_pbe(password, -1, keyInfo.get(), algorithm.get()), "PKCS8_set0_pbe");
+    RewriteIterations(algorithm.get(), protection);
     Relabel(algorithm.release(), protection);
     return Require(PKCS12_SAFEBAG_create0_pkcs8(encrypted), "shrouded key bag");
 }
@@ -154,6 +187,7 @@ PKCS7* MakePart(STACK_OF(PKCS12_SAFEBAG)* bags, const Protection& protection, co
     content->enc_data = Require(
         PKCS12_item_i2d_encrypt(content->algorithm, ASN1_ITEM_rptr(PKCS12_SAFEBAGS), password, -1, bags, 1),
         "PKCS12_item_i2d_encrypt");
+    RewriteIterations(content->algorithm, protection);
     Relabel(content->algorithm, protection);
     return part.release();
 }
@@ -258,6 +292,19 @@ Protection WrittenAs(Protection protection, int writtenAs)
     return protection;
 }
 
+Protection WithIterations(Protection protection, int iterations)
+{
+    protection.iterations = iterations;
+    return protection;
+}
+
+Protection WrittenIterations(Protection protection, long long writtenIterations)
+{
+    protection.rewriteIterations = true;
+    protection.writtenIterations = writtenIterations;
+    return protection;
+}
+
 const Identity& Identity::Shared()
 {
     static const Identity identity;
@@ -342,9 +389,18 @@ Bytes BuildContainer(const ContainerLayout& layout)
     if (layout.macDigest != NID_undef)
     {
         const int digest = layout.macDigest == NID_pbmac1 ? NID_sha256 : layout.macDigest;
-        Require(PKCS12_set_mac(container.get(), macPassword, -1, nullptr, 0, iterations,
+        Require(PKCS12_set_mac(container.get(), macPassword, -1, nullptr, 0, layout.macIterations,
                                Require(EVP_get_digestbynid(digest), "digest")),
                 "PKCS12_set_mac");
+        if (layout.rewriteMacIterations)
+        {
+            const ASN1_INTEGER* count = nullptr;
+            PKCS12_get0_mac(nullptr, nullptr, nullptr, &count, container.get());
+            // Read-only to callers, rewritten in place on purpose, as the digest below.
+            Require(ASN1_INTEGER_set_int64(const_cast<ASN1_INTEGER*>(Require(count, "MAC iterations")),
+                                           layout.macWrittenIterations),
+                    "ASN1_INTEGER_set_int64");
+        }
         if (layout.macWrittenAs != NID_undef)
         {
             const X509_ALGOR* algorithm = nullptr;

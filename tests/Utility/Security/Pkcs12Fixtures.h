@@ -30,12 +30,21 @@ struct Protection
     // NID_undef, or the identifier written in place of the scheme (for PBES2: of the cipher) once
     // the bytes are encrypted: for algorithms that this OpenSSL does not have.
     int writtenAs = NID_undef;
+    // The iteration count the key is derived with.
+    int iterations = 2048;
+    // When not 0, the count written in place of `iterations` once the bytes are encrypted (any
+    // 64-bit value, 0 and negative ones too, through WrittenIterations): for counts too large to
+    // derive with, or that are no count.
+    long long writtenIterations = 0;
+    bool rewriteIterations = false;
 };
 
 Protection Pbe(int scheme);
 Protection Pbes2(int cipher, int prf = NID_hmacWithSHA256);
 Protection NotEncrypted();
 Protection WrittenAs(Protection protection, int writtenAs);
+Protection WithIterations(Protection protection, int iterations);
+Protection WrittenIterations(Protection protection, long long writtenIterations);
 
 // The contents and protection of one container.
 struct ContainerLayout
@@ -46,6 +55,10 @@ struct ContainerLayout
     int macDigest = NID_sha256;
     // NID_undef, or the identifier written as the MAC's digest algorithm in place of macDigest's.
     int macWrittenAs = NID_undef;
+    int macIterations = 2048;
+    // As Protection's: the MAC's count written in place of macIterations when set.
+    bool rewriteMacIterations = false;
+    long long macWrittenIterations = 0;
     bool withKey = true;
     bool withCertificate = true;
     // The issuer's certificate as a second certificate.
