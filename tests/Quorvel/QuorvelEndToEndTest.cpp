@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -258,6 +259,7 @@ protected:
         pkcs12({both, {"-out", dir + "md5mac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "MD5"}});
         pkcs12({both, {"-out", dir + "nomac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-nomac"}});
         pkcs12({both, {"-out", dir + "chain.pfx"}, pass, aes, {"-certfile", dir + "ca.pem"}});
+        pkcs12({both, {"-out", dir + "slow.pfx", "-iter", "1000000"}, pass, aes});
         pkcs12({both, {"-out", dir + "nonascii.pfx", "-passout", "pass:" + NonAsciiPassword}, aes});
         pkcs12({both, {"-out", dir + "latin1.pfx", "-passout", "pass:" + Latin1Password}, aes});
         pkcs12({both, {"-out", dir + "latin1-3des.pfx", "-passout", "pass:" + Latin1Password},
@@ -572,15 +574,15 @@ TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
     for (const std::string prefix : {"Scrub-Me-", "Scrub-\xE9-"})
     {
         SCOPED_TRACE(prefix);
-        // A fifo keeps the child inside the read of the file while its command line is inspected.
-        const fs::path fifo = home / "slow.pfx";
-        fs::remove(fifo);
-        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        // The file's MAC takes a million iterations to check: the child is inspected while it derives
+        // the key, well after its arguments were parsed.
+        const std::string slow = Fixture("slow.pfx");
         const std::string marker = prefix + std::to_string(getpid());
         std::string cmdline;
+        std::atomic<bool> finished{false};
         std::thread reader([&] {
-            // The child's arguments are parsed before it opens the file; find it by its own program.
-            while (cmdline.empty())
+            // Find the child by its own program and the file it was given.
+            while (cmdline.empty() && !finished)
             {
                 for (const fs::directory_entry& entry : fs::directory_iterator("/proc"))
                 {
@@ -592,30 +594,19 @@ TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
                         continue;
                     }
                     const std::string text = ReadAll(entry.path() / "cmdline");
-                    if (text.find(fifo.string()) == std::string::npos)
-                    {
-                        continue;
-                    }
-                    // Scrubbed already, or asleep opening the fifo (openat is system call 257): the
-                    // arguments were parsed before the file is opened.
-                    const std::string state = ReadAll(entry.path() / "stat");
-                    const std::string::size_type close = state.rfind(')');
-                    const bool sleeping = close != std::string::npos && state.compare(close, 4, ") S ") == 0;
-                    if (text.find(marker) == std::string::npos
-                        || (sleeping && ReadAll(entry.path() / "syscall").rfind("257 ", 0) == 0))
+                    if (text.find(slow) != std::string::npos && text.find(marker) == std::string::npos)
                     {
                         cmdline = text;
                     }
                 }
                 std::this_thread::yield();
             }
-            std::ofstream writer(fifo.string(), std::ios::binary);
-            writer << "not a container";
         });
-        const ChildResult result = Run({"/validate", fifo.string(), marker});
+        const ChildResult result = Run({"/validate", slow, marker});
+        finished = true;
         reader.join();
-        EXPECT_EQ(2, result.exitCode);
-        EXPECT_NE(std::string::npos, cmdline.find("/validate"));
+        EXPECT_EQ(2, result.exitCode) << result.errors;
+        EXPECT_NE(std::string::npos, cmdline.find("/validate")) << "the child was not seen while it ran";
         EXPECT_EQ(std::string::npos, cmdline.find(marker));
     }
 }
@@ -956,13 +947,10 @@ TEST_F(QuorvelEndToEndTest, ReadsFilesOfUnknownSizeAndBoundsEveryInput)
     const std::string container = ReadFile(Fixture("aes.pfx"));
     const std::string limit = std::to_string(16 * 1024 * 1024);
 
-    // A pipe reports no size: it is read to its end.
+    // A pipe is not a file: it is refused rather than read, as a writer could hold it open forever.
     ChildResult result = Run({"/validate", "/dev/stdin", Password}, container);
-    EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
-    EXPECT_NE(std::string::npos, result.output.find(Compliant)) << result.output;
-    result = Run({"/validate", "/dev/stdin", Password}, std::string(16 * 1024 * 1024 + 1, 'x'));
     EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
-    EXPECT_NE(std::string::npos, Log().find("the file is larger than " + limit + " bytes")) << Log();
+    EXPECT_EQ("quorvel: /dev/stdin: cannot read: not a regular file (a named pipe (FIFO))\n", result.errors);
 
     // A file larger than any real container is refused before it is read.
     const fs::path huge = home / "huge.pfx";
@@ -971,6 +959,7 @@ TEST_F(QuorvelEndToEndTest, ReadsFilesOfUnknownSizeAndBoundsEveryInput)
     result = Run({"/validate", huge.string(), Password});
     EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
     EXPECT_EQ("Validating certificate " + huge.string() + "...\n" + NotValidated, result.output);
+    EXPECT_NE(std::string::npos, Log().find("the file is larger than " + limit + " bytes")) << Log();
 
     // A password line beyond the store command's bound is refused without reading the rest.
     const std::string refusal = "quorvel: -password-stdin: the password is longer than 4096 characters\n";
@@ -981,13 +970,18 @@ TEST_F(QuorvelEndToEndTest, ReadsFilesOfUnknownSizeAndBoundsEveryInput)
     EXPECT_EQ(2, result.exitCode) << result.errors;
     EXPECT_EQ(std::string::npos, result.errors.find(refusal)) << result.errors;
 
-    // A configuration without end is refused with its reason.
+    // A configuration beyond its bound, or a device without end, is refused with its reason.
     const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
     ASSERT_EQ(0, RunChild(store, {Fixture("aes.pfx")}, ChildOptions{Environment(), Password + "\n"}).exitCode);
-    config = "/dev/zero";
+    WriteFile(config, std::string(1024 * 1024 + 1, '#'));
     result = Run({"/validate-existing"});
     EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
     EXPECT_NE(std::string::npos, result.errors.find("The configuration file is larger than")) << result.errors;
+    config = "/dev/zero";
+    result = Run({"/validate-existing"});
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    EXPECT_NE(std::string::npos, result.errors.find("The configuration file is not a regular file (a character device)"))
+        << result.errors;
     result = Run({"/validate", Fixture("aes.pfx"), Password});
     EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
 }
