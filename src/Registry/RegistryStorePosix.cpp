@@ -5,6 +5,7 @@
 #include "Registry/RegistryFileReader.h"
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/Logger.h"
+#include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/make_shared.hpp>
@@ -37,7 +38,8 @@ void LogError(const std::string& message)
     Utility::Logger& logger = Utility::Logger::Instance();
     if (logger.IsEnabled(Utility::LogLevel::Error))
     {
-        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), message);
+        // The messages quote the store's path and its content: one line, shown as outside text.
+        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), Utility::OutsideText::ForLog(message));
     }
 }
 
