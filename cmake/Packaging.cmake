@@ -53,10 +53,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "certificate a product uses.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies come from the programs themselves (dpkg-shlibdeps), except minizip: the log
-# compressor loads it by name when it first writes an archive.
+# Dependencies come from the programs themselves (dpkg-shlibdeps). minizip is not one of them:
+# the log compressor loads it by name only when it writes an archive, and the shipped programs
+# never compress their logs (LogProducerFactoryCreator).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libminizip1")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quorvel_architecture
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT quorvel_architecture)

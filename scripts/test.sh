@@ -21,7 +21,12 @@ build_target=all
 cmake_args=(-DQUORVEL_WERROR=ON "${compiler_cache_args[@]}")
 ctest_args=()
 case "$mode" in
-  plain) ;;
+  # The package is made from this tree (scripts/package.sh), with Debian's hardening flags. Line
+  # tables and function names (-g1) are what the stack-trace checks need; full debug information
+  # would double the link time of every test program.
+  plain) . scripts/hardening-flags.sh
+         cmake_args+=("${hardening_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG") ;;
   # clang's warnings come from its front end, the same at every optimisation level; -O1 with line
   # tables (-g1) is enough for sanitizer reports and much quicker to build. QUORVEL_FUZZ gives every
   # target the fuzzer's coverage hooks on top of both sanitizers, so the fuzz targets share the tree.

@@ -15,10 +15,13 @@ esac
 
 prefix=$(scripts/bootstrap.sh --windows | tail -n 1)
 . scripts/compiler-cache.sh
+# Line tables and function names (-g1) are what addr2line needs to name a crash report's frames; full
+# debug information would double the link time of every test program.
+debug_level_args=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 build_dir=build-windows
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/windows-x86_64-mingw.cmake" \
   -DQUORVEL_WINDOWS_PREFIX="$prefix" -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_WERROR=ON "${compiler_cache_args[@]}" \
-  >/dev/null
+  "${debug_level_args[@]}" >/dev/null
 
 if [ "$mode" = package ]; then
   cmake --build "$build_dir" --target quorvel quorvel-store

@@ -5,6 +5,7 @@ add_library(torvex_core STATIC
   src/Utility/BaseException.cpp
   src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp
   src/Utility/ConsoleOutput.cpp
+  src/Utility/OutsideText.cpp
   src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp

@@ -19,6 +19,7 @@ if(WIN32)
       tests/Utility/ExceptionTest.cpp
       tests/Utility/ExceptionTestSupportWindows.cpp
       tests/Utility/ModuleAddressMapTest.cpp
+      tests/Utility/OutsideTextTest.cpp
       tests/Utility/PreservedBytesTest.cpp
       tests/Utility/SimpleBufferTest.cpp
       tests/Utility/SingletonTest.cpp
@@ -54,6 +55,7 @@ quorvel_test(test_core
     tests/Utility/ExceptionTest.cpp
     tests/Utility/ExceptionTestSupportPosix.cpp
     tests/Utility/ModuleAddressMapTest.cpp
+    tests/Utility/OutsideTextTest.cpp
     tests/Utility/SimpleBufferTest.cpp
     tests/Utility/SingletonTest.cpp
     tests/Utility/StackTraceTest.cpp

@@ -36,6 +36,16 @@ else()
     LIBRARIES torvex_openssl Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
+
+  # Both programs against hostile input: names that hold control text on every output (standard
+  # output, standard error, the log, -json), passwords that look like options or hold a zero
+  # byte, a reader that goes away, a MAC digest without a name.
+  quorvel_test(test_quorvel_hostile
+    SOURCES
+      tests/Quorvel/QuorvelHostileInputTest.cpp
+    LIBRARIES Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_hostile quorvel quorvel-store)
 endif()
 
 quorvel_test(test_quorvel_report

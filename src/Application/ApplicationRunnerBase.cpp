@@ -86,6 +86,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
 {
     // Before anything opens a file: a closed standard descriptor would be given to it.
     Utility::StandardDescriptors::EnsureOpen();
+    Utility::StandardDescriptors::IgnoreBrokenPipe();
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
@@ -103,6 +104,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     : showVersion_(false)
 {
     Utility::StandardDescriptors::EnsureOpen();
+    Utility::StandardDescriptors::IgnoreBrokenPipe();
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
     std::vector<std::wstring> arguments;
@@ -129,8 +131,8 @@ void ApplicationRunnerBase::InstallHandlers()
 
 void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)
 {
-    std::vector<std::wstring> kept;
     std::size_t versionOptions = 0;
+    std::size_t folderOptions = 0;
     for (const std::wstring& argument : arguments)
     {
         if (!argument.empty() && (argument[0] == L'-' || argument[0] == L'/'))
@@ -146,22 +148,25 @@ void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& argum
             else if (EqualsIgnoringCase(option, L"new_folder_structure") ||
                      EqualsIgnoringCase(option, L"-new_folder_structure"))
             {
-                Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
-                continue;
+                ++folderOptions;
             }
         }
-        kept.push_back(argument);
     }
 
-    // The version is the answer only to a command line that asks for nothing else. Next to other
-    // arguments the option goes to the application, which may take it for a password or refuse
-    // it: an exit code of 0 must never stand for a request that was not carried out.
-    if (versionOptions != 0 && versionOptions == kept.size())
+    // The runner's options are taken only from a command line that holds nothing else. Next to
+    // other arguments they go to the application, which may take them for a password (such as
+    // "/New_Folder_Structure") or refuse them: a password must never vanish from the command line
+    // unseen, and an exit code of 0 must never stand for a request that was not carried out.
+    if (versionOptions + folderOptions != arguments.size())
     {
-        showVersion_ = true;
+        arguments_ = arguments;
         return;
     }
-    arguments_.swap(kept);
+    if (folderOptions != 0)
+    {
+        Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
+    }
+    showVersion_ = versionOptions != 0;
 }
 
 int ApplicationRunnerBase::Run()

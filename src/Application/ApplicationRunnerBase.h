@@ -36,8 +36,8 @@ private:
     int RunApplication();
 
     // The arguments left for the application, in order: the runner takes "new_folder_structure"
-    // (also "-new_folder_structure") after "-" or "/", in any letter case, and "version" (also
-    // "-version") the same way when nothing but such options is given.
+    // (also "-new_folder_structure") and "version" (also "-version") after "-" or "/", in any
+    // letter case, only when nothing but such options is given; otherwise all arguments are left.
     std::vector<std::wstring> arguments_;
     bool showVersion_;
 };

@@ -4,6 +4,7 @@
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/OpenSslCryptographicException.h"
+#include "Utility/OutsideText.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
 
@@ -38,7 +39,7 @@ bool Is(unsigned long code, int library, int reason)
 // The most telling of the codes, in the order in which an operator can act on them: a refusal
 // first (the file must be re-exported), then a missing MAC or an unknown algorithm, then a MAC
 // that does not verify (the password), then whatever OpenSSL said last.
-std::string DescribeOpenSslCodes(const std::vector<unsigned long>& codes)
+std::string DescribeOpenSslCodes(const std::vector<unsigned long>& codes, const std::vector<std::string>& data)
 {
     for (const unsigned long code : codes)
     {
@@ -51,11 +52,21 @@ std::string DescribeOpenSslCodes(const std::vector<unsigned long>& codes)
                    "); see -explain";
         }
     }
-    for (const unsigned long code : codes)
+    for (std::size_t i = 0; i < codes.size(); ++i)
     {
+        const unsigned long code = codes[i];
         if (Is(code, ERR_LIB_PKCS12, PKCS12_R_MAC_ABSENT))
         {
             return "has no MAC (integrity check), so it cannot be validated";
+        }
+        // Checked before the password: a MAC whose digest is not known was never computed.
+        if (Is(code, ERR_LIB_PKCS12, PKCS12_R_UNKNOWN_DIGEST_ALGORITHM))
+        {
+            const std::string prefix = "algorithm: ";
+            const std::string& text = i < data.size() ? data[i] : std::string();
+            const std::string name = text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+            return "uses a MAC digest that FIPS mode does not know" + (name.empty() ? std::string() : " (" + name + ")") +
+                   "; see -explain";
         }
         const bool unsupported = std::any_of(std::begin(UnsupportedAlgorithmReasons),
                                              std::end(UnsupportedAlgorithmReasons),
@@ -118,9 +129,12 @@ FailureReason FailureReason::FromException(const std::exception& error, const st
     {
         const std::size_t count = static_cast<std::size_t>(
             std::min<std::uint64_t>(openSsl->errorCodeCount, openSsl->errorCodes.size()));
-        return FailureReason(where, DescribeOpenSslCodes(std::vector<unsigned long>(
-                                        openSsl->errorCodes.begin(),
-                                        openSsl->errorCodes.begin() + static_cast<std::ptrdiff_t>(count))));
+        return FailureReason(
+            where, DescribeOpenSslCodes(
+                       std::vector<unsigned long>(openSsl->errorCodes.begin(),
+                                                  openSsl->errorCodes.begin() + static_cast<std::ptrdiff_t>(count)),
+                       std::vector<std::string>(openSsl->errorData.begin(),
+                                                openSsl->errorData.begin() + static_cast<std::ptrdiff_t>(count))));
     }
     const std::string infos = DescribeInfos(*tagged);
     if (dynamic_cast<const Utility::FilesystemException*>(&error) != nullptr)
@@ -150,12 +164,9 @@ std::string FailureReason::Line(const std::string& program) const
     std::string line = program + ": ";
     if (!file_.empty())
     {
-        line += file_ + ": ";
+        line += Utility::OutsideText::ForConsole(file_) + ": ";
     }
-    line += text_;
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; }, '?');
-    return line + "\n";
+    return line + Utility::OutsideText::ForConsole(text_) + "\n";
 }
 
 } // namespace Torvex

@@ -23,8 +23,9 @@ public:
     const std::string& File() const;
     const std::string& Text() const;
 
-    // The whole line with its line feed. Control characters (a line feed in a file name) become
-    // "?", so the reason stays one line.
+    // The whole line with its line feed. The file and the text are shown as outside text
+    // (OutsideText::ForConsole): a line feed or an escape sequence in a file name stays visible
+    // and inert, and the reason stays one line.
     std::string Line(const std::string& program) const;
 
 private:

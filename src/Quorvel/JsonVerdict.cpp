@@ -1,5 +1,8 @@
 #include "Quorvel/JsonVerdict.h"
 
+#include "Utility/Base64.h"
+#include "Utility/OutsideText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace Torvex {
@@ -9,6 +12,19 @@ namespace {
 nlohmann::json TextOrNull(const std::string& text)
 {
     return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+}
+
+// A name from outside under `key`: its text (bytes that are not UTF-8 become U+FFFD when the
+// document is written) and, only when it is not UTF-8, its exact bytes in Base64 under
+// `key` + "Bytes", so that the very file can still be named.
+void SetName(nlohmann::json& answer, const std::string& key, const std::string& name, bool present)
+{
+    answer[key] = present ? TextOrNull(name) : nlohmann::json(nullptr);
+    if (present && !Utility::OutsideText::IsUtf8(name))
+    {
+        answer[key + "Bytes"] = Utility::Base64Encode(
+            Utility::ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+    }
 }
 
 const char* VerdictName(ContainerAlgorithmReport::Verdict verdict)
@@ -28,11 +44,11 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
                               const FailureReason& reason, const std::vector<ContainerAlgorithmReport::Entry>* algorithms)
 {
     nlohmann::json answer;
-    answer["file"] = TextOrNull(file);
+    SetName(answer, "file", file, true);
     answer["result"] = result;
     answer["resultText"] = resultText;
     answer["reason"] = TextOrNull(reason.Text());
-    answer["reasonConcerns"] = reason.Empty() ? nlohmann::json(nullptr) : TextOrNull(reason.File());
+    SetName(answer, "reasonConcerns", reason.File(), !reason.Empty());
     if (algorithms != nullptr)
     {
         nlohmann::json list = nlohmann::json::array();
@@ -45,7 +61,9 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
         }
         answer["algorithms"] = list;
     }
-    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // The serialiser escapes the C0 controls; the C1 controls and their kin are escaped after it.
+    return Utility::OutsideText::ForJson(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
+           "\n";
 }
 
 } // namespace Torvex

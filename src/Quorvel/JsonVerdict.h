@@ -14,7 +14,9 @@ namespace Torvex {
 // "file" is the certificate file (null when none was named or stored), "reason" and
 // "reasonConcerns" the text and file of the failure reason (null when there is none),
 // "algorithms" is present only with -explain. Bytes that are not UTF-8 (in a file name) become
-// U+FFFD, so the output is always valid JSON.
+// U+FFFD, so the output is always valid JSON; the exact bytes of such a name are then given in
+// Base64 as well, under "fileBytes" and "reasonConcernsBytes" (absent for UTF-8 names). Control
+// characters, C1 controls included, appear only as "\u" escapes.
 class JsonVerdict
 {
 public:

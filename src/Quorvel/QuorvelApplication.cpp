@@ -9,7 +9,9 @@
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/ConsoleOutput.h"
 #include "Utility/Logger.h"
+#include "Utility/FilesystemException.h"
 #include "Utility/OpenSslCryptographicException.h"
+#include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/FipsMode.h"
@@ -57,6 +59,8 @@ void LogIfEnabled(LogLevel level, const std::exception& error, const std::string
 }
 
 const char* const ProgramName = "quorvel";
+// The log's words for a certificate file that cannot be read (missing, a folder, too large).
+const char* const ReadFailedMessage = "Failed to read the certificate file";
 // Where the stored settings live, in words that hold on every platform.
 const char* const StoredSettingsName = "HKEY_LOCAL_MACHINE\\Software\\Torvex";
 
@@ -139,6 +143,7 @@ enum class PasswordLine
     Read,
     Missing,
     TooLong,
+    ZeroByte,
 };
 
 // The first line of standard input without its line end. Reading stops at the bound: a line of
@@ -174,6 +179,13 @@ PasswordLine ReadPasswordLine(std::wstring& password)
     {
         OPENSSL_cleanse(&line[0], line.size());
         return PasswordLine::TooLong;
+    }
+    // OpenSSL takes the password as a C string: it would end at the zero byte, and the rest of
+    // the line would be dropped without a word.
+    if (line.find('\0') != std::string::npos)
+    {
+        OPENSSL_cleanse(&line[0], line.size());
+        return PasswordLine::ZeroByte;
     }
     password = Utility::PreservedBytes::ToWide(line);
     if (!line.empty())
@@ -298,6 +310,12 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                                                          std::to_string(MaxPasswordLength) + " characters"));
             return result;
         }
+        if (line == PasswordLine::ZeroByte)
+        {
+            WriteReason(FailureReason(std::string(), "-password-stdin: the password line holds a zero byte, "
+                                                     "which a PKCS#12 password cannot carry"));
+            return result;
+        }
         if (line == PasswordLine::Missing)
         {
             UsageError("-password-stdin: standard input holds no password line");
@@ -399,6 +417,11 @@ int QuorvelApplication::ValidateExisting()
         reason = RecordFailure("Failed to read the configuration", error, file());
         result = 2;
     }
+    catch (const Utility::FilesystemException& error)
+    {
+        reason = RecordFailure(ReadFailedMessage, error, file());
+        result = 2;
+    }
     catch (const std::exception& error)
     {
         reason = RecordFailure("Unknown error while validating certificate", error, file());
@@ -424,7 +447,7 @@ int QuorvelApplication::Validate()
     {
         const std::string narrowPath = Utility::PreservedBytes::ToNarrow(certificatePath_);
         file = narrowPath;
-        Progress("Validating certificate " + narrowPath + "...\n");
+        Progress("Validating certificate " + Utility::OutsideText::ForConsole(narrowPath) + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
         const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(
             narrowPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
@@ -440,6 +463,11 @@ int QuorvelApplication::Validate()
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
         result = ClassifyOpenSslFailure(error);
+    }
+    catch (const Utility::FilesystemException& error)
+    {
+        reason = RecordFailure(ReadFailedMessage, error, file);
+        result = 2;
     }
     catch (const std::exception& error)
     {

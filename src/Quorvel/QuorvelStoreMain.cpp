@@ -9,6 +9,7 @@
 int main(int argc, char** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
+    Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     return Torvex::Vorn::VornStoreCommand::Run(arguments, std::cout, std::cerr);
 }

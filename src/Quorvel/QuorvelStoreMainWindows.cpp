@@ -12,6 +12,7 @@
 int wmain(int argc, wchar_t** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
+    Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index)
     {

@@ -6,6 +6,7 @@
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/RegularFilePosix.h"
 #include "Utility/Logger.h"
+#include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/make_shared.hpp>
@@ -38,7 +39,8 @@ void LogError(const std::string& message)
     Utility::Logger& logger = Utility::Logger::Instance();
     if (logger.IsEnabled(Utility::LogLevel::Error))
     {
-        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), message);
+        // The messages quote the store's path and its content: one line, shown as outside text.
+        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), Utility::OutsideText::ForLog(message));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Registry/RegistryErrorInfo.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/core/demangle.hpp>
@@ -152,13 +153,16 @@ std::string to_string(const TagErrorMessage& info)
 
 std::string to_string(const TagErrorPath& info)
 {
-    // Narrow paths on this platform are already UTF-8.
-    return info.value().string();
+    // Narrow paths on this platform are already UTF-8. A path is outside text: a line feed in it
+    // must not start a forged log entry. The separator keeps it apart from the error code or the
+    // message before it.
+    return ": " + OutsideText::ForLog(info.value().string());
 }
 
 std::string to_string(const TagOperatorReason& info)
 {
-    return "\nReason: " + info.value() + "\n";
+    // One line by its contract, but it may quote a name from outside.
+    return "\nReason: " + OutsideText::ForLog(info.value()) + "\n";
 }
 
 std::string to_string(const TagErrorStackTrace& info)
@@ -177,12 +181,12 @@ namespace Torvex { namespace Registry {
 
 std::string to_string(const TagRegistryKey& info)
 {
-    return Utility::WideToUtf8(info.value() + L"\n");
+    return Utility::OutsideText::ForLog(Utility::WideToUtf8(info.value())) + "\n";
 }
 
 std::string to_string(const TagRegistryValue& info)
 {
-    return Utility::WideToUtf8(info.value() + L"\n");
+    return Utility::OutsideText::ForLog(Utility::WideToUtf8(info.value())) + "\n";
 }
 
 }} // namespace Torvex::Registry

@@ -33,9 +33,9 @@ using TagNestedException = boost::error_info<boost::errinfo_nested_exception_, s
 
 // The text unchanged.
 std::string to_string(const TagErrorMessage& info);
-// The path's text as UTF-8.
+// ": " and the path's text as UTF-8, escaped as outside text (OutsideText::ForLog).
 std::string to_string(const TagErrorPath& info);
-// "Reason: ", the text and a line feed.
+// "Reason: ", the text escaped as outside text, and a line feed.
 std::string to_string(const TagOperatorReason& info);
 // "\nStack Trace:\n" and the frames.
 std::string to_string(const TagErrorStackTrace& info);

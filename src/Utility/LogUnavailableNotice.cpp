@@ -2,6 +2,7 @@
 
 #include "Utility/ApplicationInfo.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -50,7 +51,8 @@ void LogUnavailableNotice::Report(const std::exception& failure)
     try
     {
         const std::string line = WideToUtf8(ApplicationInfo::Instance().GetExecutableName()) +
-                                 ": the log is unavailable (" + ShortReason(failure) + "); going on without it\n";
+                                 ": the log is unavailable (" + OutsideText::ForConsole(ShortReason(failure)) +
+                                 "); going on without it\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
     }

@@ -1,5 +1,6 @@
 #include "Utility/Logger.h"
 
+#include "Application/VersionInformation.h"
 #include "Utility/ConfigurationManager.h"
 #include "Utility/ILogProducer.h"
 #include "Utility/LogLinePrefix.h"
@@ -19,8 +20,6 @@ namespace Torvex { namespace Utility {
 
 namespace {
 
-// The build's version text for the line before every Fatal entry; this program leaves it empty.
-const char* const VersionText = "";
 
 const char* const EnabledNamespacesKey = "Torvex.Library.Diagnostics.EnabledNamespaces";
 
@@ -55,8 +54,9 @@ struct Logger::Impl
         if (level != LogLevel::Fatal)
             return;
         std::string line = MakeLinePrefix(LogLevel::Fatal);
+        // The build's version, so that a fatal record names the program that wrote it.
         line += "Version: ";
-        line += VersionText;
+        line += Application::VersionInformation::Instance().ToString();
         WriteEntry(*producer, LogLevel::Fatal, line);
     }
 

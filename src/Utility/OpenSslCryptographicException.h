@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace Torvex { namespace Utility {
 
@@ -19,6 +20,9 @@ struct OpenSslCryptographicException : public CryptographicException
     std::uint64_t errorCodeCount = 0;
     // OpenSSL packed error codes (OpenSSL 3 packing; read them with ERR_GET_LIB / ERR_GET_REASON).
     std::array<std::uint32_t, maximumErrorCodes> errorCodes{};
+    // The text OpenSSL attached to each code, where it attached one (such as the name of an
+    // algorithm that is not known), else empty; same order as errorCodes.
+    std::array<std::string, maximumErrorCodes> errorData{};
 };
 
 }} // namespace Torvex::Utility

@@ -34,7 +34,9 @@ void ThrowOpenSslError(const Core::ThrowLocation& location)
 void ThrowOpenSslError(const Core::ThrowLocation& location, const char* failure)
 {
     OpenSslCryptographicException error(location);
-    unsigned long code = ERR_peek_last_error();
+    const char* data = nullptr;
+    int flags = 0;
+    unsigned long code = ERR_peek_last_error_all(nullptr, nullptr, nullptr, &data, &flags);
     error << MakeErrorCode(code);
 
     std::string text;
@@ -51,6 +53,10 @@ void ThrowOpenSslError(const Core::ThrowLocation& location, const char* failure)
             if (error.errorCodeCount < OpenSslCryptographicException::maximumErrorCodes)
             {
                 error.errorCodes[error.errorCodeCount] = static_cast<std::uint32_t>(code);
+                if (data != nullptr && (flags & ERR_TXT_STRING) != 0)
+                {
+                    error.errorData[error.errorCodeCount] = data;
+                }
                 ++error.errorCodeCount;
             }
             if (!queueEmpty)
@@ -59,7 +65,9 @@ void ThrowOpenSslError(const Core::ThrowLocation& location, const char* failure)
                 ERR_error_string_n(code, buffer.data(), buffer.size());
                 text += buffer.data();
             }
-            code = ERR_get_error();
+            data = nullptr;
+            flags = 0;
+            code = ERR_get_error_all(nullptr, nullptr, nullptr, &data, &flags);
         } while (code != 0);
         if (queueEmpty)
         {

@@ -1,6 +1,7 @@
 #include "Utility/StandardDescriptors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,11 @@ void StandardDescriptors::EnsureOpen()
             ::close(opened);
         }
     }
+}
+
+void StandardDescriptors::IgnoreBrokenPipe()
+{
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }} // namespace Torvex::Utility

@@ -8,4 +8,9 @@ void StandardDescriptors::EnsureOpen()
     // standard streams writes nowhere, never into a file it opened.
 }
 
+void StandardDescriptors::IgnoreBrokenPipe()
+{
+    // A write to a pipe without a reader fails with an error here; there is no signal.
+}
+
 }} // namespace Torvex::Utility

@@ -3,6 +3,8 @@
 #include "Utility/Base64.h"
 #include "Utility/CryptographicException.h"
 #include "Utility/Logger.h"
+#include "Utility/OutsideText.h"
+#include "Utility/PreservedBytes.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
@@ -69,7 +71,8 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
     if (logger.IsEnabled(Utility::LogLevel::Info))
     {
         std::string message = "version: ";
-        message += Utility::WideToUtf8(toolVersion);
+        // A stored value, shown as outside text.
+        message += Utility::OutsideText::ForLog(Utility::WideToUtf8(toolVersion));
         message += "length: ";
         message += std::to_string(toolVersion.size());
         message += "\n";
@@ -101,11 +104,13 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
         const std::string narrow = Utility::WideToAscii(password);
         plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
         cut = plain.substr(0, plain.find('\0'));
-        password = Utility::AsciiToWide(cut);
+        // The bytes as "quorvel /validate" reads a password line: UTF-8 as text, other bytes
+        // (Latin-1, say) as they are, so that a password that opens the file there opens it here.
+        password = Utility::PreservedBytes::ToWide(cut);
     }
     catch (boost::exception& error)
     {
-        // Text outside ASCII or Base64, or bytes outside ASCII inside: the stored value is damaged.
+        // Text outside ASCII or Base64: the stored value is damaged.
         if (boost::get_error_info<Utility::TagOperatorReason>(error) == nullptr)
         {
             error << Utility::TagOperatorReason("stored password damaged (not the text of a protected password)");

@@ -1,6 +1,8 @@
 #include "Vorn/VornStoreCommand.h"
 
 #include "Utility/ErrorInfo.h"
+#include "Utility/OutsideText.h"
+#include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/Security/KeyDerivationLimitException.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
@@ -40,6 +42,13 @@ std::string Describe(const std::exception& failure)
         text += ": " + path->string();
     }
     return text.empty() ? std::string("unexpected failure") : text;
+}
+
+// One message line. The messages quote outside text (paths, reasons from the store), so the
+// whole line is shown as such: nothing in it can end the line or drive the terminal.
+void Say(std::ostream& stream, const std::string& line)
+{
+    stream << Utility::OutsideText::ForConsole(line) << "\n";
 }
 
 // Overwrites a password when the scope ends.
@@ -103,6 +112,18 @@ void VornStoreCommand::PrintHelp(std::ostream& stream)
 
 int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
 {
+    const int exitCode = RunCommand(arguments, output, error);
+    // A reader that closed standard output (or a full disk) loses the messages; the exit code
+    // stays the command's, and the loss is said where it can still be read.
+    if (!output.flush())
+    {
+        error << "quorvel-store: standard output could not be written\n";
+    }
+    return exitCode;
+}
+
+int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
+{
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help" || arguments[0] == "-h"))
     {
         PrintHelp(output);
@@ -124,7 +145,7 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
     std::string pathProblem;
     if (!VornStorePlatform::CheckStorablePath(certificate, pathProblem))
     {
-        error << "quorvel-store: " << pathProblem << ". Nothing was stored\n";
+        Say(error, "quorvel-store: " + pathProblem + ". Nothing was stored");
         return ExitFailure;
     }
     std::string password;
@@ -136,24 +157,31 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         std::string storeProblem;
         if (!CheckStore(storeProblem))
         {
-            error << "quorvel-store: " << storeProblem << "; nothing was stored\n";
+            Say(error, "quorvel-store: " + storeProblem + "; nothing was stored");
             return ExitFailure;
         }
-
-        VornStorePlatform::PrepareProtection(output);
 
         std::string reason;
-        if (!VornStorePlatform::ReadPassword("Password of " + certificate.string() + ": ", password, reason))
+        if (!VornStorePlatform::ReadPassword(
+                "Password of " + Utility::OutsideText::ForConsole(certificate.string()) + ": ", password, reason))
         {
-            error << "quorvel-store: " << reason << "\n";
+            Say(error, "quorvel-store: " + reason);
             return ExitFailure;
         }
 
-        // Refuse settings that would not work: the certificate must open with the password.
+        // OpenSSL would end the password at the zero byte and drop the rest without a word.
+        if (password.find('\0') != std::string::npos)
+        {
+            Say(error, "quorvel-store: the password line holds a zero byte, which a PKCS#12 password cannot carry");
+            return ExitFailure;
+        }
+
+        // Refuse settings that would not work: the certificate must open with the password, read
+        // as "quorvel /validate" reads a password line (bytes that are not UTF-8 as they are).
         const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         try
         {
-            std::wstring widePassword = Utility::Utf8ToWide(password);
+            std::wstring widePassword = Utility::PreservedBytes::ToWide(password);
             const PasswordWipe<std::wstring> wipeWide(widePassword);
             Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
                 Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword);
@@ -169,19 +197,21 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         }
         catch (const std::exception&)
         {
-            error << "quorvel-store: " << certificate.string()
-                  << " does not open as a PKCS#12 file with this password; nothing was stored\n";
+            Say(error, "quorvel-store: " + certificate.string() +
+                           " does not open as a PKCS#12 file with this password; nothing was stored");
             return ExitFailure;
         }
 
+        // Only settings that work make the machine key: a refused password leaves nothing behind.
+        VornStorePlatform::PrepareProtection(output);
+
         VornTlsCertificateSettingsWriter::Write(certificate, password);
-        output << "Stored the settings of " << certificate.string() << " in "
-               << VornStorePlatform::DescribeStore() << "\n";
+        Say(output, "Stored the settings of " + certificate.string() + " in " + VornStorePlatform::DescribeStore());
         return ExitSuccess;
     }
     catch (const std::exception& failure)
     {
-        error << "quorvel-store: " << Describe(failure) << "\n";
+        Say(error, "quorvel-store: " + Describe(failure));
         return ExitFailure;
     }
 }

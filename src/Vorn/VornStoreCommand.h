@@ -8,8 +8,9 @@ namespace Torvex { namespace Vorn {
 
 // The administrator's command quorvel-store: stores a certificate's settings for
 // "quorvel /validate-existing". Usage: quorvel-store CERTIFICATE_FILE, with the certificate's
-// password as the first line of standard input. It makes the machine key when it is missing,
-// checks that the certificate opens with the password, and writes the settings.
+// password as the first line of standard input. It checks that the certificate opens with the
+// password, makes the machine key when it is missing, and writes the settings. Paths and reasons
+// in its messages are shown as outside text (OutsideText::ForConsole).
 class VornStoreCommand
 {
 public:
@@ -25,6 +26,8 @@ public:
     static void PrintHelp(std::ostream& stream);
 
 private:
+    // Run without the final check of standard output.
+    static int RunCommand(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error);
     // False, with the problem named, when the store exists but cannot be read or parsed, or its
     // folder is not a folder.
     static bool CheckStore(std::string& problem);

@@ -6,6 +6,7 @@
 #include "Registry/RegistryStoreWriterPosix.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
+#include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/VornPasswordInputPosix.h"
 
@@ -54,7 +55,7 @@ void PrepareProtection(std::ostream& output)
     const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
     if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
     {
-        output << "Created the machine key " << keyFile.string() << "\n";
+        output << "Created the machine key " << Utility::OutsideText::ForConsole(keyFile.string()) << "\n";
     }
 }
 

@@ -16,13 +16,12 @@ namespace Torvex { namespace Vorn {
 void VornTlsCertificateSettingsWriter::Write(const boost::filesystem::path& certificateFile,
                                              const std::string& password)
 {
-    for (const char c : password)
+    // The bytes are stored as given (UTF-8 or not), as the reader hands them to the container;
+    // only a zero byte, where the reader ends the password, could not come back.
+    if (password.find('\0') != std::string::npos)
     {
-        if (c == '\0' || static_cast<unsigned char>(c) >= 128)
-        {
-            throw Utility::FormatException(TORVEX_THROW_LOCATION)
-                << Utility::TagErrorMessage("The certificate password must be ASCII text without zero bytes");
-        }
+        throw Utility::FormatException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorMessage("The certificate password must not hold a zero byte");
     }
 
     const std::string entropy = VornTlsCertificatePasswordEntropy::Get();

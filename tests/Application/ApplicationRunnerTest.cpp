@@ -95,12 +95,13 @@ const SortCase sortCases[] = {
     // Next to other arguments a version option is the application's to judge.
     {"VersionWithOtherArguments", {"exit", "-Version", "/tmp/file", "/version"}, {"exit", "-Version", "/tmp/file", "/version"},
      false},
-    {"DoubleDashNewFolderStructure", {"exit", "--new_folder_structure"}, {"exit"}, true},
-    {"SlashNewFolderStructureInCapitals", {"/NEW_FOLDER_STRUCTURE", "exit"}, {"exit"}, true},
-    {"SlashDashNewFolderStructure", {"exit", "/-new_folder_structure"}, {"exit"}, true},
+    // So does the folder option, in any letter case and at any place: it may be a password.
+    {"DoubleDashNewFolderStructure", {"exit", "--new_folder_structure"}, {"exit", "--new_folder_structure"}, false},
+    {"SlashNewFolderStructureInCapitals", {"exit", "/NEW_FOLDER_STRUCTURE"}, {"exit", "/NEW_FOLDER_STRUCTURE"}, false},
+    {"SlashDashNewFolderStructure", {"exit", "/-new_folder_structure"}, {"exit", "/-new_folder_structure"}, false},
     {"SimilarOptionPassesOn", {"exit", "-new_folder_structures"}, {"exit", "-new_folder_structures"}, false},
     // Options are ASCII: a letter that folds to one in other locales (U+0131, dotless i) is no match.
-    {"LookalikeLetterPassesOn", {"exit", "/new_folder_structure", "/vers\xC4\xB1on"}, {"exit", "/vers\xC4\xB1on"}, true},
+    {"LookalikeLetterPassesOn", {"exit", "/vers\xC4\xB1on"}, {"exit", "/vers\xC4\xB1on"}, false},
     {"TextOutsideAscii", {"exit", "/tmp/Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC"}, {"exit", "/tmp/Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC"}, false},
 };
 
@@ -168,7 +169,7 @@ TEST_F(ApplicationRunnerTest, RefusedArgumentsEndWithTheirExitCodeAfterBothActio
     const std::vector<LogEntry> entries = ReadLogEntries(LogFolder());
     ASSERT_EQ(4u, entries.size());
     EXPECT_EQ('F', entries[2].level);
-    EXPECT_EQ("Version: ", entries[2].text);
+    EXPECT_EQ("Version: " + Torvex::Application::VersionInformation::Instance().ToString(), entries[2].text);
     EXPECT_EQ('F', entries[3].level);
     EXPECT_EQ("[ApplicationRunnerBase] Failed to start, exit code 1", entries[3].text);
 }

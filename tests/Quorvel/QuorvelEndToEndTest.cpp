@@ -380,9 +380,9 @@ const ValidateCase ValidateCases[] = {
     // OpenSSL queues nothing for empty input: the log says what failed instead.
     {"Empty", "empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
      "empty file, not a PKCS#12 file (OpenSSL queued no error"},
-    {"Directory", "directory.pfx", Password, 2, false, "Unknown error while validating certificate",
+    {"Directory", "directory.pfx", Password, 2, false, "Failed to read the certificate file",
      "cannot read: Is a directory", "Is a directory (system:21)"},
-    {"Missing", "missing.pfx", Password, 2, false, "Unknown error while validating certificate",
+    {"Missing", "missing.pfx", Password, 2, false, "Failed to read the certificate file",
      "cannot read: No such file or directory", "No such file or directory (system:2)"},
 };
 
@@ -436,7 +436,7 @@ TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)
     const std::string name = (home / "two\nlines\t.pfx").string();
     const ChildResult result = Run({"/validate", name, Password});
     EXPECT_EQ(2, result.exitCode);
-    EXPECT_EQ("quorvel: " + (home / "two?lines?.pfx").string() + ": cannot read: No such file or directory\n",
+    EXPECT_EQ("quorvel: " + (home / "two\\x0Alines\\x09.pfx").string() + ": cannot read: No such file or directory\n",
               result.errors);
     // In JSON the name keeps its characters; bytes that are not UTF-8 become U+FFFD.
     const std::string notUtf8 = (home / "latin1-\xE9.pfx").string();
@@ -709,8 +709,8 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
     result = Run({"/validate-existing"});
     EXPECT_EQ(2, result.exitCode);
     EXPECT_EQ("quorvel: " + copy.string() + ": cannot read: No such file or directory\n", result.errors);
-    EXPECT_NE(std::string::npos, Log().find("Unknown error while validating certificate")) << Log();
-    EXPECT_NE(std::string::npos, Log().find("No such file or directory (system:2)" + copy.string())) << Log();
+    EXPECT_NE(std::string::npos, Log().find("Failed to read the certificate file")) << Log();
+    EXPECT_NE(std::string::npos, Log().find("No such file or directory (system:2): " + copy.string())) << Log();
 
     // Another machine key cannot unprotect the password: not validated.
     fs::copy_file(Fixture("aes.pfx"), copy);

@@ -387,7 +387,7 @@ TEST_F(BinaryFileTest, DescriptionNamesCodeAndPath)
     catch (const FilesystemException& error)
     {
         EXPECT_NE(std::string::npos,
-                  std::string(error.what()).find("No such file or directory (system:2)" + missing.string() + "\n"))
+                  std::string(error.what()).find("No such file or directory (system:2): " + missing.string() + "\n"))
             << error.what();
     }
 }

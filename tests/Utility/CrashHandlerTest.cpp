@@ -2,6 +2,7 @@
 // child must end the specified way and leave exactly one report in its log file.
 
 #include "Application/ChildRun.h"
+#include "Application/VersionInformation.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 
@@ -157,7 +158,7 @@ TEST_P(CrashHandlerTest, ChildEndsAbnormallyWithOneReportInItsLog)
     std::vector<std::size_t> reports;
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        const bool versionLine = entries[i].level == 'F' && entries[i].text == "Version: ";
+        const bool versionLine = entries[i].level == 'F' && entries[i].text == "Version: " + Torvex::Application::VersionInformation::Instance().ToString();
         if ((entries[i].level == 'F' || entries[i].level == 'E') && !versionLine)
         {
             reports.push_back(i);
@@ -171,7 +172,7 @@ TEST_P(CrashHandlerTest, ChildEndsAbnormallyWithOneReportInItsLog)
         ASSERT_GT(reports.front(), 0u);
         const LogEntry& before = entries[reports.front() - 1];
         EXPECT_EQ('F', before.level);
-        EXPECT_EQ("Version: ", before.text);
+        EXPECT_EQ("Version: " + Torvex::Application::VersionInformation::Instance().ToString(), before.text);
     }
 
     std::string pattern = ExpandAddresses(crash.entry, result.output);

@@ -3,6 +3,7 @@
 // in its log file, with a stack trace through the child's own module.
 
 #include "Application/ChildRun.h"
+#include "Application/VersionInformation.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/ApplicationDataFolderManagerWindows.h"
@@ -126,7 +127,7 @@ TEST_P(CrashHandlerWindowsTest, ChildEndsWithItsCodeAndOneReportInItsLog)
     std::vector<std::size_t> reports;
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        const bool versionLine = entries[i].level == 'F' && entries[i].text == "Version: ";
+        const bool versionLine = entries[i].level == 'F' && entries[i].text == "Version: " + Torvex::Application::VersionInformation::Instance().ToString();
         if ((entries[i].level == 'F' || entries[i].level == 'E') && !versionLine)
         {
             reports.push_back(i);

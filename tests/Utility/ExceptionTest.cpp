@@ -38,7 +38,7 @@ TEST(ExceptionTest, FilesystemExceptionRendersCodeThenPathOnOneLine)
 
     EXPECT_EQ(0u, text.find(LocationLine(line))) << text;
     EXPECT_NE(std::string::npos, text.find("\nDynamic exception type: Torvex::Utility::FilesystemException\n"));
-    EXPECT_NE(std::string::npos, text.find("\nNo such file or directory (generic:2)/tmp/missing\nStack Trace:\n"))
+    EXPECT_NE(std::string::npos, text.find("\nNo such file or directory (generic:2): /tmp/missing\nStack Trace:\n"))
         << text;
 }
 
@@ -134,7 +134,7 @@ TEST(ExceptionTest, InfosAppearInFixedOrderWhateverTheAttachOrder)
           << TagErrorPath(boost::filesystem::path("/p")) << TagErrorMessage("message")
           << Core::TagErrorCode(boost::system::error_code(missingFile.value, boost::system::system_category()));
     EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n" + missingFile.text +
-                  "message/p\nStack Trace:\nframe: 1\nKey\nValue\n"
+                  "message: /p\nStack Trace:\nframe: 1\nKey\nValue\n"
                   "[boost::errinfo_nested_exception_*] = \n"
                   "  Dynamic exception type: std::runtime_error\n"
                   "  std::exception::what: inner failure\n"
@@ -221,7 +221,7 @@ TEST(ExceptionTest, ThrownExceptionIsCaughtByKindAndCarriesItsInfos)
     catch (const Core::BaseException& error)
     {
         ASSERT_NE(nullptr, dynamic_cast<const FilesystemException*>(&error));
-        EXPECT_NE(std::string::npos, std::string(error.what()).find("(system:13)/tmp/\xC3\xA9t\xC3\xA9\n"));
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("(system:13): /tmp/\xC3\xA9t\xC3\xA9\n"));
         ASSERT_NE(nullptr, boost::get_error_info<TagErrorStackTrace>(error));
         EXPECT_NE(nullptr, boost::get_error_info<TagErrorStackTrace>(error)->get());
     }

@@ -1,5 +1,6 @@
 #include "Utility/Logger.h"
 
+#include "Application/VersionInformation.h"
 #include "Support/FileContents.h"
 #include "Support/ProgramLogFolder.h"
 #include "Support/TestFolder.h"
@@ -168,7 +169,10 @@ TEST_F(LoggerTest, FatalEntriesArePrecededByTheVersionLine)
         const std::size_t versionStart = log.rfind("\n[", versionEnd - 1) + 1;
         const std::string versionLine = log.substr(versionStart, versionEnd - versionStart);
         EXPECT_EQ("[F ", versionLine.substr(0, 3)) << marker;
-        EXPECT_EQ("] Version: ", versionLine.substr(versionLine.size() - 11)) << versionLine;
+        // The line names the build that wrote the record.
+        const std::string version = "] Version: " + Torvex::Application::VersionInformation::Instance().ToString();
+        ASSERT_GT(versionLine.size(), version.size()) << versionLine;
+        EXPECT_EQ(version, versionLine.substr(versionLine.size() - version.size())) << versionLine;
     }
     for (const char* marker : {"plain-error", "plain-info", "plain-debug"})
     {

@@ -160,7 +160,6 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
     WriteStore(OtherSettings);
     const TestFolder unsafe;
-    const boost::filesystem::path utf8 = pfx.Make("utf8.pfx", "s\xc3\xa9");
     const boost::filesystem::path unsafeKey = unsafe.WriteFile("machine.key", std::string(32, 'k'));
     ::chmod(unsafeKey.c_str(), 0644);
 
@@ -176,7 +175,8 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         {"wrong password", {pfx.Secret().string()}, "wrong\n", "", 1, "does not open as a PKCS#12 file with this password"},
         {"no password", {pfx.Secret().string()}, "", "", 1, "no password on standard input"},
         {"missing certificate", {(folder_.Path() / "missing.pfx").string()}, "secret\n", "", 1, "No such file or directory"},
-        {"password not ASCII", {utf8.string()}, "s\xc3\xa9\n", "", 1, "must be ASCII text without zero bytes"},
+        {"zero byte in the password", {pfx.Secret().string()}, std::string("secret\0x\n", 9), "", 1,
+         "the password line holds a zero byte"},
         // Stored as Unicode text such a path would name another file.
         {"path not UTF-8", {(folder_.Path() / "caf\xe9.pfx").string()}, "secret\n", "", 1, "is not UTF-8 text"},
         {"unsafe machine key", {pfx.Secret().string()}, "secret\n", unsafeKey.string(), 1,
@@ -207,6 +207,32 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         EXPECT_EQ(std::string::npos, errors.find("secret")) << result.errors;
         EXPECT_EQ(OtherSettings, ReadFile(HiveFile()));
     }
+}
+
+// Password bytes outside ASCII are stored as given and opened as "quorvel /validate" reads a
+// password line: UTF-8 as text, other bytes (Latin-1) as they are.
+TEST_F(QuorvelStoreTest, PasswordsOutsideAsciiAreStoredAsGiven)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    for (const std::string password : {"caf\xe9-cr\xe8me", "caf\xc3\xa9"})
+    {
+        SCOPED_TRACE(password);
+        const boost::filesystem::path file = pfx.Make("outside-ascii.pfx", password);
+        const ChildResult result = Store({file.string()}, password + "\n");
+        ASSERT_EQ(0, result.exitCode) << result.errors;
+        EXPECT_EQ("opened", ReadBack());
+    }
+}
+
+// The password is checked first: a refused one leaves no machine key behind.
+TEST_F(QuorvelStoreTest, AWrongPasswordMakesNoMachineKey)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    const ChildResult result = Store({pfx.Secret().string()}, "wrong\n");
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.errors.find("does not open as a PKCS#12 file with this password")) << result.errors;
+    EXPECT_FALSE(boost::filesystem::exists(keyFile_));
+    EXPECT_EQ("", result.output);
 }
 
 TEST_F(QuorvelStoreTest, HelpGoesToStandardOutput)

@@ -56,6 +56,8 @@ protected:
 TEST_F(TlsCertificateManagerTest, OutcomesOfTheStoredSettings)
 {
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    const boost::filesystem::path latin1 = pfx.Make("latin1.pfx", "caf\xe9");
+    const boost::filesystem::path utf8 = pfx.Make("utf8-password.pfx", "caf\xc3\xa9");
     const std::wstring secret = key_.Protect("secret", DefaultEntropy);
     std::wstring truncated = secret;
     truncated.replace(truncated.size() - 4, 4, L"AA==");
@@ -88,7 +90,11 @@ TEST_F(TlsCertificateManagerTest, OutcomesOfTheStoredSettings)
         {"other entropy", Wide(pfx.Secret()), key_.Protect("secret", "Other entropy!"), L"2", "cryptographic generic:22", 0},
         {"damaged blob", Wide(pfx.Secret()), truncated, L"2", "cryptographic generic:22", 0},
         {"blob too short", Wide(pfx.Secret()), L"VFZEUAE=", L"2", "cryptographic generic:22", 0},
-        {"plain password not ASCII", Wide(pfx.Secret()), key_.Protect("s\xe9", DefaultEntropy), L"2", "string conversion", 0},
+        // Password bytes outside ASCII are read as "quorvel /validate" reads them: UTF-8 as text,
+        // other bytes (Latin-1) as they are.
+        {"Latin-1 password", Wide(latin1), key_.Protect("caf\xe9", DefaultEntropy), L"2", "opened", 1},
+        {"UTF-8 password", Wide(utf8), key_.Protect("caf\xc3\xa9", DefaultEntropy), L"2", "opened", 1},
+        {"password not ASCII and wrong", Wide(pfx.Secret()), key_.Protect("s\xe9", DefaultEntropy), L"2", "openssl", 1},
         {"not ASCII after the zero is cut", Wide(pfx.Short()), key_.Protect(std::string("ab\0\xe9", 4), DefaultEntropy), L"2", "opened", 1},
         {"certificate file missing", Wide(folder_.Path() / "missing.pfx"), secret, L"2", "filesystem", 1},
         {"certificate file not PKCS#12", Wide(folder_.WriteFile("text.pfx", "not a container")), secret, L"2", "openssl", 1},

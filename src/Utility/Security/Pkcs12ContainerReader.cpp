@@ -132,7 +132,18 @@ bool CheckMac(PKCS12* container)
     PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
     const ASN1_OBJECT* digest = nullptr;
     X509_ALGOR_get0(&digest, nullptr, nullptr, algorithm);
-    return FipsMode::CheckMacDigest(OBJ_obj2nid(digest));
+    const int nid = OBJ_obj2nid(digest);
+    if (nid == NID_undef && FipsMode::IsEnabled())
+    {
+        // A digest OpenSSL has no name for: its number is all that can name it.
+        std::array<char, 96> text{};
+        if (digest != nullptr && OBJ_obj2txt(text.data(), static_cast<int>(text.size()), digest, 1) > 0)
+        {
+            ERR_raise_data(ERR_LIB_PKCS12, PKCS12_R_UNKNOWN_DIGEST_ALGORITHM, "algorithm: %s", text.data());
+            return false;
+        }
+    }
+    return FipsMode::CheckMacDigest(nid);
 }
 
 // Key types that OpenSSL 1.0.2 could decode.

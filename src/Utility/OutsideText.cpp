@@ -1,0 +1,207 @@
+#include "Utility/OutsideText.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+const char* const HexDigits = "0123456789ABCDEF";
+
+// The length of the valid UTF-8 sequence at `at`, with its code point; 0 when the byte there
+// does not start one.
+std::size_t DecodeAt(const std::string& text, std::size_t at, std::uint32_t& codePoint)
+{
+    const auto byte = [&text](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+    {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+        minimum = 0x80;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        minimum = 0x800;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        codePoint = lead & 0x07u;
+        minimum = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+    if (text.size() - at < length)
+    {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        const unsigned char next = byte(at + i);
+        if ((next & 0xC0) != 0x80)
+        {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    {
+        return 0;
+    }
+    return length;
+}
+
+// Characters outside C0 that a terminal obeys or that break a line: C1 controls, DEL, the line
+// and paragraph separators, and the bidirectional controls that reorder what follows them.
+bool IsHiddenControl(std::uint32_t codePoint)
+{
+    return codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F) || codePoint == 0x2028 ||
+           codePoint == 0x2029 || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+void AppendByteEscape(std::string& out, unsigned char byte)
+{
+    out += "\\x";
+    out += HexDigits[byte >> 4];
+    out += HexDigits[byte & 0x0F];
+}
+
+void AppendUnicodeEscape(std::string& out, std::uint32_t codePoint, bool lowerCase)
+{
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+    {
+        const char digit = HexDigits[(codePoint >> shift) & 0x0F];
+        out += lowerCase && digit >= 'A' ? static_cast<char>(digit - 'A' + 'a') : digit;
+    }
+}
+
+// Appends one piece of the escaped text. A backslash of the text stays single unless what
+// follows it reads as an escape ("x", "u" or another backslash): then it is doubled. So "\\"
+// always stands for one backslash, "\x" and "\u" always start an escape, and a Windows path
+// keeps its single backslashes.
+class EscapedText
+{
+public:
+    explicit EscapedText(std::size_t size) { text_.reserve(size); }
+
+    void Append(const std::string& piece)
+    {
+        if (backslashPending_ && !piece.empty() && (piece[0] == 'x' || piece[0] == 'u' || piece[0] == '\\'))
+        {
+            text_ += '\\';
+        }
+        text_ += piece;
+        backslashPending_ = piece == "\\";
+    }
+
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    bool backslashPending_ = false;
+};
+
+std::string EscapeLine(const std::string& text)
+{
+    EscapedText out(text.size());
+    std::string piece;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        piece.clear();
+        std::uint32_t codePoint = 0;
+        const std::size_t length = DecodeAt(text, at, codePoint);
+        if (length == 0)
+        {
+            AppendByteEscape(piece, static_cast<unsigned char>(text[at]));
+            out.Append(piece);
+            ++at;
+            continue;
+        }
+        if (codePoint < 0x20 || codePoint == 0x7F)
+        {
+            AppendByteEscape(piece, static_cast<unsigned char>(codePoint));
+        }
+        else if (IsHiddenControl(codePoint))
+        {
+            AppendUnicodeEscape(piece, codePoint, false);
+        }
+        else
+        {
+            piece.assign(text, at, length);
+        }
+        out.Append(piece);
+        at += length;
+    }
+    return out.Text();
+}
+
+} // namespace
+
+std::string OutsideText::ForConsole(const std::string& text)
+{
+    return EscapeLine(text);
+}
+
+std::string OutsideText::ForLog(const std::string& text)
+{
+    return EscapeLine(text);
+}
+
+std::string OutsideText::ForJson(const std::string& document)
+{
+    std::string out;
+    out.reserve(document.size());
+    for (std::size_t at = 0; at < document.size();)
+    {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = DecodeAt(document, at, codePoint);
+        if (length == 0)
+        {
+            AppendUnicodeEscape(out, 0xFFFD, true);
+            ++at;
+            continue;
+        }
+        if (IsHiddenControl(codePoint))
+        {
+            AppendUnicodeEscape(out, codePoint, true);
+        }
+        else
+        {
+            out.append(document, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
+bool OutsideText::IsUtf8(const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();)
+    {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = DecodeAt(text, at, codePoint);
+        if (length == 0)
+        {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+}} // namespace Torvex::Utility
