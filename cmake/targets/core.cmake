@@ -27,7 +27,8 @@ if(WIN32)
   # so that it follows every mention of it on the link line.
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 else()
-  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/TemporaryFilePosix.cpp)
+  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/FileTrustPosix.cpp
+    src/Utility/TemporaryFilePosix.cpp)
 endif()
 quorvel_target(torvex_core)
 target_link_libraries(torvex_core PUBLIC Boost::system Boost::filesystem Boost::thread Boost::date_time

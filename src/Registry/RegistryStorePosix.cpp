@@ -4,6 +4,7 @@
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryFileReader.h"
 #include "Utility/FileDescriptorPosix.h"
+#include "Utility/FileTrustPosix.h"
 #include "Utility/Logger.h"
 #include "Utility/StringConversion.h"
 
@@ -43,8 +44,10 @@ void LogError(const std::string& message)
 
 } // namespace
 
-int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                                 std::string& untrusted)
 {
+    untrusted.clear();
     // Non-blocking, so that a FIFO in place of the file cannot stall the open.
     const Utility::FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor.Get() < 0)
@@ -61,6 +64,15 @@ int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vecto
     if (!S_ISREG(status.st_mode))
     {
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    // Settings that someone else could have written are no settings of this machine.
+    if (!Utility::FileTrustPosix::IsTrusted(status, S_IWGRP | S_IWOTH, "the registry file",
+                                            "allow writing only to its owner (mode 0644)", untrusted) ||
+        !Utility::FileTrustPosix::AreFoldersTrusted(file.parent_path().empty() ? boost::filesystem::path(".")
+                                                                                : file.parent_path(),
+                                                    untrusted))
+    {
+        return EACCES;
     }
     if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
     {
@@ -147,10 +159,18 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
     const boost::filesystem::path file = GetHiveFile(hiveName);
     std::vector<std::uint8_t> bytes;
     lastFailure = LoadFailure();
-    const int error = ReadFile(file, bytes);
+    std::string untrusted;
+    const int error = ReadFile(file, bytes, untrusted);
     if (error == ENOENT)
     {
         return RegistryResult::FileNotFound;
+    }
+    if (!untrusted.empty())
+    {
+        lastFailure.reason = untrusted;
+        lastFailure.file = file;
+        LogError("Refused the registry file " + file.string() + ": " + untrusted);
+        return RegistryResult::AccessDenied;
     }
     if (error != 0)
     {
