@@ -95,7 +95,8 @@ bool FileTrustPosix::AreFoldersTrusted(const boost::filesystem::path& folder, st
 
 int FileTrustPosix::CreateFolders(const boost::filesystem::path& folder, mode_t mode)
 {
-    for (const boost::filesystem::path& path : FoldersOnTheWay(folder))
+    const std::vector<boost::filesystem::path> folders = FoldersOnTheWay(folder);
+    for (const boost::filesystem::path& path : folders)
     {
         if (::mkdir(path.c_str(), mode) != 0)
         {
@@ -112,7 +113,7 @@ int FileTrustPosix::CreateFolders(const boost::filesystem::path& folder, mode_t 
             }
             if (!S_ISDIR(status.st_mode))
             {
-                return ENOTDIR;
+                return &path == &folders.back() ? EEXIST : ENOTDIR;
             }
             continue;
         }

@@ -27,7 +27,8 @@ public:
     static bool AreFoldersTrusted(const boost::filesystem::path& folder, std::string& reason);
 
     // Creates `folder` and its missing parents, each with exactly `mode` whatever the umask.
-    // 0, or the errno value of the failed call (ENOTDIR when a file stands in the way).
+    // 0, or the errno value of the failed call: EEXIST when a file stands where a folder should
+    // be made, ENOTDIR when one stands on the way to it.
     static int CreateFolders(const boost::filesystem::path& folder, mode_t mode);
 };
 
