@@ -102,7 +102,8 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     {
         ThrowUntrusted(untrusted, folder);
     }
-    const int folderError = Utility::FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
+    const int folderError =
+        Utility::FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
     if (folderError != 0)
     {
         ThrowFileError(folderError, folder);

@@ -103,7 +103,8 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
 
 bool DeleteLogFileIfUnused(const boost::filesystem::path& file)
 {
-    const FileDescriptorPosix descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptorPosix descriptor(
+        ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!descriptor.IsOpen() || ::flock(descriptor.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     // The name must still be that of the file checked.

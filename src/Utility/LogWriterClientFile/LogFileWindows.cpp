@@ -50,7 +50,8 @@ void PrepareLogFolder(const boost::filesystem::path& folder)
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw FilesystemException(TORVEX_THROW_LOCATION)
-            << TagErrorCode(boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()))
+            << TagErrorCode(
+                   boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()))
             << TagErrorPath(folder);
     // A junction or a symbolic link would send the files to a folder someone else chose.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
@@ -83,7 +84,8 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
         errno = EPERM;
         return nullptr;
     }
-    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_BINARY | _O_APPEND | _O_WRONLY);
+    const int descriptor =
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_BINARY | _O_APPEND | _O_WRONLY);
     if (descriptor < 0)
         return nullptr;
     handle.Release();

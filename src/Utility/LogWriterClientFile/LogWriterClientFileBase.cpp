@@ -123,7 +123,8 @@ bool LogWriterClientFileBase::IsLogFileName(const std::wstring& applicationName,
     const std::string prefix = WideToUtf8(applicationName);
     const std::size_t stampLength = sizeof(Stamp) - 1;
     const std::size_t extensionLength = 4;
-    if (fileName.size() != prefix.size() + stampLength + extensionLength || fileName.compare(0, prefix.size(), prefix) != 0)
+    if (fileName.size() != prefix.size() + stampLength + extensionLength ||
+        fileName.compare(0, prefix.size(), prefix) != 0)
         return false;
     for (std::size_t i = 0; i < stampLength; ++i)
     {

@@ -26,7 +26,8 @@ public:
     bool Load(const boost::filesystem::path& file, std::string& reason);
 
     // Makes a key file with a fresh random key (mode 0600), and its folders when missing (mode
-    // 0755), unless the file exists; refused when others could change the folders. True when it made the file. The file appears complete or not at all.
+    // 0755), unless the file exists; refused when others could change the folders. True when it
+    // made the file. The file appears complete or not at all.
     // Throws FilesystemException or CryptographicException.
     static bool CreateIfMissing(const boost::filesystem::path& file);
 

@@ -265,8 +265,9 @@ TEST(LogFileSafetyPosixTest, RetentionLeavesAFileThatAnotherProcessWrites)
     ExpectSuccess(writing);
 
     const std::multiset<std::string> entries = Entries(logs);
-    for (const std::string& line : {std::string("first of the writing process"), std::string("second of the writing process"),
-                                    std::string("entry of the rolling process"), std::string(100, 'x')})
+    for (const std::string& line :
+         {std::string("first of the writing process"), std::string("second of the writing process"),
+          std::string("entry of the rolling process"), std::string(100, 'x')})
         EXPECT_EQ(1u, entries.count(line)) << line;
 }
 
