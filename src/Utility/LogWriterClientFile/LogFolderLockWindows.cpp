@@ -14,8 +14,10 @@ namespace {
 // to case, as the file system compares names. Backslashes are not allowed in the name.
 std::wstring MutexName(const boost::filesystem::path& folder)
 {
+    // A copy: wstring() refers into the temporary path.
+    const std::wstring normal = folder.lexically_normal().wstring();
     std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t c : folder.lexically_normal().wstring())
+    for (const wchar_t c : normal)
     {
         hash ^= static_cast<std::uint64_t>(std::towlower(static_cast<std::wint_t>(c)));
         hash *= 1099511628211ull;

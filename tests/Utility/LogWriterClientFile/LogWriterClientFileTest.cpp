@@ -439,6 +439,31 @@ TEST_F(LogWriterClientFileTest, OwnNamesAreRecognisedWhole)
     EXPECT_FALSE(LogWriterClientFileBase::IsLogFileName(AppName, "app-2021-03-04T05-06-07Z.txt"));
 }
 
+// Two writers of one folder stand for two processes: the second joins the period's file, and
+// its rollover, whose retention keeps no finished file, leaves the file the first still writes.
+TEST_F(LogWriterClientFileTest, RetentionLeavesAFileThatAnotherWriterHasOpen)
+{
+    Options options;
+    options.maxFiles = 1;
+    options.maxFileSize = 64;
+    auto writing = MakeWriter(options);
+    writing->Initialize();
+    writing->Write("first of the writing one");
+    // Written at the test clock's time, as the second writer sees it.
+    boost::filesystem::last_write_time(folder.Path() / Name(Start), ToTimeT(Start));
+    auto rolling = MakeWriter(options);
+    rolling->Initialize();
+    EXPECT_EQ(writing->GetCurrentPath(), rolling->GetCurrentPath());
+    rolling->Write("entry of the rolling one");
+    rolling->Write(std::string(100, 'x'));
+    writing->Write("second of the writing one");
+    writing->Close();
+    rolling->Close();
+    EXPECT_EQ((std::vector<std::string>{Name(Start), Name(Start + seconds(1))}), folder.Names());
+    EXPECT_EQ("first of the writing one\nentry of the rolling one\nsecond of the writing one\n", folder.Read(Name(Start)));
+    EXPECT_EQ(std::string(100, 'x') + "\n", folder.Read(Name(Start + seconds(1))));
+}
+
 TEST_F(LogWriterClientFileTest, MissingFolderListsNothing)
 {
     auto writer = MakeWriter({});
