@@ -30,6 +30,7 @@ if(WIN32)
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 else()
   target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/RegularFilePosix.cpp
+    src/Utility/FileTrustPosix.cpp
     src/Utility/TemporaryFilePosix.cpp)
 endif()
 quorvel_target(torvex_core)

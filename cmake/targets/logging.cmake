@@ -15,6 +15,8 @@ add_library(torvex_logging STATIC
   src/Utility/LogWriterClientFile/StdioFileHandle.cpp
   src/Utility/LogWriterClientFile/LogWriterClientFileBase.cpp
   src/Utility/LogWriterClientFile/LogWriterClientFile.cpp
+  src/Utility/LogWriterClientFile/LogFile${QUORVEL_PLATFORM}.cpp
+  src/Utility/LogWriterClientFile/LogFolderLock${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_logging)
 target_link_libraries(torvex_logging PUBLIC torvex_core torvex_framework torvex_archive)

@@ -3,7 +3,8 @@
 # (no per-process file size limit).
 set(quorvel_logging_platform_tests tests/Utility/LogLinePrefixTestSupport${QUORVEL_PLATFORM}.cpp)
 if(NOT WIN32)
-  list(APPEND quorvel_logging_platform_tests tests/Utility/LogWriterClientFile/LogWriterClientFilePosixTest.cpp)
+  list(APPEND quorvel_logging_platform_tests tests/Utility/LogWriterClientFile/LogWriterClientFilePosixTest.cpp
+    tests/Utility/LogWriterClientFile/LogFileSafetyPosixTest.cpp)
 endif()
 quorvel_test(test_logging
   SOURCES

@@ -11,7 +11,9 @@ quorvel_test(test_vorn
     tests/Vorn/VornTlsCertificateRegistryValuesTest.cpp
     tests/Vorn/TlsCertificateManagerTest.cpp
     tests/Vorn/QuorvelStoreTest.cpp
+    tests/Vorn/StoreOwnershipTest.cpp
   LIBRARIES torvex_vorn
   LABELS vorn)
-add_dependencies(test_vorn quorvel-store)
-target_compile_definitions(test_vorn PRIVATE QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>")
+add_dependencies(test_vorn quorvel-store quorvel)
+target_compile_definitions(test_vorn PRIVATE QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>"
+  QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")

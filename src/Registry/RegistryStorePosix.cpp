@@ -4,9 +4,10 @@
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryFileReader.h"
 #include "Utility/FileDescriptorPosix.h"
-#include "Utility/RegularFilePosix.h"
+#include "Utility/FileTrustPosix.h"
 #include "Utility/Logger.h"
 #include "Utility/OutsideText.h"
+#include "Utility/RegularFilePosix.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/make_shared.hpp>
@@ -46,8 +47,10 @@ void LogError(const std::string& message)
 
 } // namespace
 
-int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                                 std::string& untrusted)
 {
+    untrusted.clear();
     Utility::FileDescriptorPosix descriptor(-1);
     struct stat status
     {
@@ -56,6 +59,15 @@ int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vecto
     if (opened != 0)
     {
         return opened;
+    }
+    // Settings that someone else could have written are no settings of this machine.
+    if (!Utility::FileTrustPosix::IsTrusted(status, S_IWGRP | S_IWOTH, "the registry file",
+                                            "allow writing only to its owner (mode 0644)", untrusted) ||
+        !Utility::FileTrustPosix::AreFoldersTrusted(file.parent_path().empty() ? boost::filesystem::path(".")
+                                                                                : file.parent_path(),
+                                                    untrusted))
+    {
+        return EACCES;
     }
     if (static_cast<std::uint64_t>(status.st_size) > MaxFileSize)
     {
@@ -142,10 +154,18 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
     const boost::filesystem::path file = GetHiveFile(hiveName);
     std::vector<std::uint8_t> bytes;
     lastFailure = LoadFailure();
-    const int error = ReadFile(file, bytes);
+    std::string untrusted;
+    const int error = ReadFile(file, bytes, untrusted);
     if (error == ENOENT)
     {
         return RegistryResult::FileNotFound;
+    }
+    if (!untrusted.empty())
+    {
+        lastFailure.reason = untrusted;
+        lastFailure.file = file;
+        LogError("Refused the registry file " + file.string() + ": " + untrusted);
+        return RegistryResult::AccessDenied;
     }
     if (error != 0)
     {

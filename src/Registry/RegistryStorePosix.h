@@ -29,11 +29,14 @@ public:
 
     // Reads a whole store file, opened as RegularFilePosix opens every outside file: 0, or the
     // errno value of the failed call (EISDIR for a folder, RegularFilePosix::NotRegular for
-    // anything else that is not a regular file, EFBIG for one larger than MaxFileSize).
-    static int ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes);
+    // anything else that is not a regular file, EFBIG for one larger than MaxFileSize). A file
+    // that others could have written (FileTrustPosix: its owner, its mode, its folders) is
+    // EACCES, with the reason in `untrusted`.
+    static int ReadFile(const boost::filesystem::path& file, std::vector<std::uint8_t>& bytes, std::string& untrusted);
 
     // Reads and parses a hive's file: 2 when it does not exist, 5 when it cannot be read (also
-    // when a part of the folder's path is not a folder), 1009 when it is not in the format. The
+    // when a part of the folder's path is not a folder, or when others could have written the
+    // file), 1009 when it is not in the format. The
     // reason for 5 and 1009 (with file and line) is logged and kept for TakeLastFailure.
     static int LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive);
 

@@ -5,6 +5,7 @@
 #include "Registry/RegistryFileReader.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Utility/FileDescriptorPosix.h"
+#include "Utility/FileTrustPosix.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/StringConversion.h"
 #include "Utility/TemporaryFilePosix.h"
@@ -26,6 +27,12 @@ namespace {
     throw Utility::FilesystemException(TORVEX_THROW_LOCATION)
         << Utility::TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
         << Utility::TagErrorPath(path);
+}
+
+[[noreturn]] void ThrowUntrusted(const std::string& reason, const boost::filesystem::path& path)
+{
+    throw Utility::FilesystemException(TORVEX_THROW_LOCATION)
+        << Utility::TagErrorMessage(reason + "; " + path.string() + " is left unchanged");
 }
 
 std::vector<std::wstring> SplitKeyPath(const std::wstring& keyPath)
@@ -90,11 +97,16 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     const std::vector<std::wstring> components = SplitKeyPath(keyPath);
 
     const boost::filesystem::path folder = RegistryStorePosix::GetStoreFolder();
-    boost::system::error_code folderError;
-    boost::filesystem::create_directories(folder, folderError);
-    if (folderError)
+    std::string untrusted;
+    if (!Utility::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
     {
-        ThrowFileError(folderError.value(), folder);
+        ThrowUntrusted(untrusted, folder);
+    }
+    const int folderError =
+        Utility::FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
+    if (folderError != 0)
+    {
+        ThrowFileError(folderError, folder);
     }
     const Utility::FileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderLock.Get() < 0)
@@ -121,8 +133,12 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     struct stat status
     {
     };
-    const int readError = RegistryStorePosix::ReadFile(file, original);
+    const int readError = RegistryStorePosix::ReadFile(file, original, untrusted);
     const bool existed = readError == 0;
+    if (!untrusted.empty())
+    {
+        ThrowUntrusted(untrusted, file);
+    }
     if (readError == ENOENT)
     {
         original = RegistryFileEditor::MakeEmptyFile();
@@ -182,12 +198,14 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     }
     temporaryPath = pattern.data();
     Utility::TemporaryFilePosix temporary(temporaryPath);
-    const mode_t mode = existed ? (status.st_mode & 07777) : static_cast<mode_t>(0644);
+    // The new file is this user's own, whoever owned the old one; it keeps the old file's read
+    // permissions and, for root, its group, but never more than mode 0644.
+    const mode_t mode = existed ? (status.st_mode & 0644) : static_cast<mode_t>(0644);
     if (::fchmod(descriptor.Get(), mode) != 0)
     {
         ThrowFileError(errno, temporaryPath);
     }
-    if (existed && ::geteuid() == 0 && ::fchown(descriptor.Get(), status.st_uid, status.st_gid) != 0)
+    if (existed && ::geteuid() == 0 && ::fchown(descriptor.Get(), static_cast<uid_t>(-1), status.st_gid) != 0)
     {
         ThrowFileError(errno, temporaryPath);
     }

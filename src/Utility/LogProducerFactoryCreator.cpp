@@ -4,6 +4,7 @@
 #include "Utility/ApplicationInfo.h"
 #include "Utility/LogLevel.h"
 #include "Utility/LogProducerFactoryInternal.h"
+#include "Utility/LogWriterClientFile/LogFilePlatform.h"
 #include "Utility/LogUnavailableNotice.h"
 #include "Utility/LoggingService.h"
 #include "Utility/StringConversion.h"
@@ -33,8 +34,11 @@ LogProducerFactory* LogProducerFactoryCreator::Create()
     int activation = ActivationAtFirstTest;
     try
     {
+        // Made here by the log's own rules, not the folder manager's: a folder that others
+        // control is refused before anything is created in it.
         logFolder = ApplicationDataFolderManager::Instance().GetLogFolder(
-            boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, false);
+            boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, true);
+        Platform::PrepareLogFolder(logFolder);
     }
     catch (const std::exception& error)
     {

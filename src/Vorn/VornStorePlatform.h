@@ -14,7 +14,8 @@ namespace Torvex { namespace Vorn {
 // protection key live, and how the password is read.
 namespace VornStorePlatform {
 
-// False with the problem when the store cannot take the settings; checked before anything is made.
+// False with the problem when the store cannot take the settings or when others could change the
+// store or the machine key; checked before anything is made.
 bool CheckStore(std::string& problem);
 
 // False with the problem when the store could not hold the file's path unchanged.

@@ -4,6 +4,7 @@
 #include "Registry/RegistryHive.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryStoreWriterPosix.h"
+#include "Utility/FileTrustPosix.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
 #include "Utility/OutsideText.h"
@@ -24,6 +25,30 @@ bool CheckStore(std::string& problem)
     {
         problem = "the store folder " + folder.string() + " is not a folder";
         return false;
+    }
+    std::string untrusted;
+    if (!Utility::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
+    {
+        problem = untrusted;
+        return false;
+    }
+    // A machine key that others could have made or read would protect nothing.
+    const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
+    const boost::filesystem::path keyFolder = keyFile.has_parent_path() ? keyFile.parent_path() : ".";
+    if (!Utility::FileTrustPosix::AreFoldersTrusted(keyFolder, untrusted))
+    {
+        problem = untrusted;
+        return false;
+    }
+    boost::system::error_code keyError;
+    if (boost::filesystem::exists(boost::filesystem::symlink_status(keyFile, keyError)))
+    {
+        Utility::Security::DataProtectionMachineKeyPosix key;
+        if (!key.Load(keyFile, untrusted))
+        {
+            problem = untrusted;
+            return false;
+        }
     }
     boost::shared_ptr<const Registry::RegistryHive> hive;
     const int loaded = Registry::RegistryStorePosix::LoadHive(L"HKEY_LOCAL_MACHINE", hive);

@@ -4,7 +4,8 @@
 #include "Utility/FileFactsPlatform.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/LogCompressor.h"
-#include "Utility/StdioFilePlatform.h"
+#include "Utility/LogWriterClientFile/LogFilePlatform.h"
+#include "Utility/LogWriterClientFile/LogFolderLock.h"
 #include "Utility/StringConversion.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -19,10 +20,6 @@
 namespace Torvex { namespace Utility {
 
 namespace {
-
-// "x": never replace an existing file; "e": the descriptor is not inherited by child processes.
-const char* const CreateMode = "wxe";
-const char* const AppendMode = "ae";
 
 FilesystemException MakeErrnoException(const Core::ThrowLocation& location, int error,
                                        const boost::filesystem::path& path)
@@ -60,10 +57,12 @@ LogWriterClientFile::~LogWriterClientFile()
 
 void LogWriterClientFile::PrepareOutputDirectory()
 {
-    boost::system::error_code error;
-    boost::filesystem::create_directories(GetLogFolder(), error);
-    if (error)
-        throw FilesystemException(TORVEX_THROW_LOCATION) << TagErrorCode(error) << TagErrorPath(GetLogFolder());
+    Platform::PrepareLogFolder(GetLogFolder());
+}
+
+boost::shared_ptr<void> LogWriterClientFile::LockFolder() const
+{
+    return boost::make_shared<LogFolderLock>(GetLogFolder());
 }
 
 bool LogWriterClientFile::IsOpen() const
@@ -78,7 +77,7 @@ void LogWriterClientFile::Close()
 
 void LogWriterClientFile::CreateNewLogFileImpl(const boost::filesystem::path& path)
 {
-    std::FILE* stream = Platform::OpenStdioFile(path, CreateMode);
+    std::FILE* stream = Platform::OpenLogFile(path, true);
     if (stream == nullptr)
         throw MakeErrnoException(TORVEX_THROW_LOCATION, errno, path);
     file_ = boost::make_shared<StdioFileHandle>(stream);
@@ -98,7 +97,7 @@ void LogWriterClientFile::FlushDataImpl(const std::string& data)
 
 bool LogWriterClientFile::OpenExistingLogFile(const boost::filesystem::path& path)
 {
-    std::FILE* stream = Platform::OpenStdioFile(path, AppendMode);
+    std::FILE* stream = Platform::OpenLogFile(path, false);
     if (stream == nullptr)
         return false;
     file_ = boost::make_shared<StdioFileHandle>(stream);
@@ -115,16 +114,15 @@ std::vector<LogFileInfo> LogWriterClientFile::ListLogFiles() const
     boost::filesystem::directory_iterator entry(folder, error);
     if (error)
         return files;
-    const std::string prefix = WideToUtf8(GetApplicationName());
     for (; entry != boost::filesystem::directory_iterator(); entry.increment(error))
     {
         if (error)
             break;
         const boost::filesystem::path& path = entry->path();
-        const boost::filesystem::path extension = path.extension();
-        if (extension != ".log" && extension != ".zip")
+        if (!IsLogFileName(GetApplicationName(), path.filename().string()))
             continue;
-        if (path.filename().string().compare(0, prefix.size(), prefix) != 0)
+        boost::system::error_code linkError;
+        if (boost::filesystem::is_symlink(entry->symlink_status(linkError)))
             continue;
         Platform::RegularFileFacts facts;
         if (!Platform::ReadRegularFileFacts(path, facts))
@@ -142,8 +140,7 @@ void LogWriterClientFile::DeleteOldFiles(int keep, int maxAgeDays, const boost::
 {
     for (const boost::filesystem::path& path : SelectFilesToDelete(ListLogFiles(), keep, maxAgeDays, now))
     {
-        boost::system::error_code ignored;
-        boost::filesystem::remove(path, ignored);
+        Platform::DeleteLogFileIfUnused(path);
     }
 }
 

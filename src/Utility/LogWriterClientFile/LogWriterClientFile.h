@@ -12,7 +12,8 @@ class LogWriterClientFile : public LogWriterClientFileBase
 {
 public:
     // Creates the folder (with its parents) and a LogCompressor; throws FilesystemException when
-    // the folder cannot be created, ConfigurationErrorsException for a malformed rollover setting.
+    // the folder cannot be created or others could change it (Platform::PrepareLogFolder),
+    // ConfigurationErrorsException for a malformed rollover setting.
     LogWriterClientFile(const std::wstring& logFolder, const std::wstring& applicationName, bool compress,
                         boost::optional<std::uint64_t> maxFileSize, int maxFiles, int maxAgeDays);
     // The same with a given compressor, clock and rollover period (see the base class).
@@ -31,6 +32,7 @@ protected:
     void CreateNewLogFileImpl(const boost::filesystem::path& path) override;
     void FlushDataImpl(const std::string& data) override;
     bool OpenExistingLogFile(const boost::filesystem::path& path) override;
+    boost::shared_ptr<void> LockFolder() const override;
 
 private:
     void PrepareOutputDirectory();

@@ -116,6 +116,26 @@ std::wstring LogWriterClientFileBase::MakeLogFileName(const std::wstring& applic
     return applicationName + L"-" + AsciiToWide(stamp) + AsciiToWide(LogExtension);
 }
 
+bool LogWriterClientFileBase::IsLogFileName(const std::wstring& applicationName, const std::string& fileName)
+{
+    // "-YYYY-MM-DDTHH-MM-SSZ": digits everywhere but at these places.
+    static const char Stamp[] = "-0000-00-00T00-00-00Z";
+    const std::string prefix = WideToUtf8(applicationName);
+    const std::size_t stampLength = sizeof(Stamp) - 1;
+    const std::size_t extensionLength = 4;
+    if (fileName.size() != prefix.size() + stampLength + extensionLength ||
+        fileName.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = 0; i < stampLength; ++i)
+    {
+        const char c = fileName[prefix.size() + i];
+        if (Stamp[i] == '0' ? (c < '0' || c > '9') : c != Stamp[i])
+            return false;
+    }
+    const std::string extension = fileName.substr(fileName.size() - extensionLength);
+    return extension == LogExtension || extension == ArchiveExtension;
+}
+
 std::vector<boost::filesystem::path> LogWriterClientFileBase::SelectFilesToDelete(
     const std::vector<LogFileInfo>& files, int keep, int maxAgeDays, const boost::posix_time::ptime& now)
 {
@@ -145,6 +165,7 @@ boost::posix_time::ptime LogWriterClientFileBase::Now() const
 
 void LogWriterClientFileBase::Initialize()
 {
+    const boost::shared_ptr<void> folderLock = LockFolder();
     const boost::posix_time::ptime now = Now();
     std::vector<LogFileInfo> files = ListLogFiles();
     // Most starts find nothing to delete: the folder is then read once.
@@ -192,13 +213,41 @@ void LogWriterClientFileBase::Write(const std::string& entry)
             if (compress_)
                 CompressLogFile(currentPath_);
             else
+            {
+                const boost::shared_ptr<void> folderLock = LockFolder();
                 DeleteOldFiles(maxFiles_ - 1, maxAgeDays_, now);
+            }
         }
     }
     if (!IsOpen())
-        CreateNewLogFile();
+    {
+        const boost::shared_ptr<void> folderLock = LockFolder();
+        if (!JoinCurrentLogFile(line_.size()))
+            CreateNewLogFile();
+    }
     FlushDataImpl(line_);
     currentSize_ += line_.size();
+}
+
+bool LogWriterClientFileBase::JoinCurrentLogFile(std::uint64_t lineLength)
+{
+    const std::vector<LogFileInfo> files = ListLogFiles();
+    if (files.empty())
+        return false;
+    const LogFileInfo& newest = files.back();
+    const bool fits = !maxFileSize_ || newest.size == 0 || newest.size + lineLength <= *maxFileSize_;
+    if (newest.path == currentPath_ || newest.path.extension() == ArchiveExtension || !fits ||
+        !IsSamePeriod(newest.time, Now(), rolloverHours_) || !OpenExistingLogFile(newest.path))
+        return false;
+    currentPath_ = newest.path;
+    currentSize_ = newest.size;
+    currentFileTime_ = newest.time;
+    return true;
+}
+
+boost::shared_ptr<void> LogWriterClientFileBase::LockFolder() const
+{
+    return boost::shared_ptr<void>();
 }
 
 void LogWriterClientFileBase::CreateNewLogFile()
@@ -255,6 +304,7 @@ void LogWriterClientFileBase::CompressLogFile(const boost::filesystem::path& pat
         {
             boost::system::error_code ignored;
             boost::filesystem::last_write_time(archivePath, modified, ignored);
+            const boost::shared_ptr<void> folderLock = self->LockFolder();
             self->DeleteOldFiles(self->maxFiles_, self->maxAgeDays_, self->Now());
         }
         catch (...)

@@ -20,7 +20,8 @@ namespace Torvex { namespace Utility {
 // The policy of the log files: names "<applicationName>-YYYY-MM-DDTHH-MM-SSZ.log" after the UTC
 // time a file was started; a new file when the next line would carry the current one past
 // maxFileSize or when the time enters a new rollover period; reopening of the current period's
-// file at start; retention of the maxFiles newest files, none older than maxAgeDays; hand-off of
+// file at start, and appending to another process's file of the current period rather than
+// starting one more; retention of the maxFiles newest files, none older than maxAgeDays; hand-off of
 // finished files to the compressor. Everything that touches the file system is left to the
 // derived class. Not thread-safe: the caller serialises Initialize and Write.
 class LogWriterClientFileBase : public ILogWriter, public boost::enable_shared_from_this<LogWriterClientFileBase>
@@ -46,10 +47,11 @@ public:
 
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
-    // Deletes the files beyond the keep newest, and files older than maxAgeDays except the newest.
+    // Deletes the files beyond the keep newest, and files older than maxAgeDays except the newest;
+    // a file that another writer holds open stays. The caller holds the folder lock.
     virtual void DeleteOldFiles(int keep, int maxAgeDays, const boost::posix_time::ptime& now) = 0;
-    // The regular ".log" and ".zip" files of the folder whose names start with the application
-    // name, sorted by name, which is oldest first.
+    // The regular ".log" and ".zip" files of the folder whose whole names are those of this
+    // writer's files (IsLogFileName), sorted by name, which is oldest first. Links are left out.
     virtual std::vector<LogFileInfo> ListLogFiles() const = 0;
 
     // The configured rollover period ("Torvex.Application.LogRolloverHours", default 24),
@@ -64,6 +66,8 @@ public:
     static boost::posix_time::ptime CurrentUtcSecond();
     // "<applicationName>-YYYY-MM-DDTHH-MM-SSZ.log".
     static std::wstring MakeLogFileName(const std::wstring& applicationName, const boost::posix_time::ptime& time);
+    // True when the name is one that MakeLogFileName makes, with ".log", or the archive's ".zip".
+    static bool IsLogFileName(const std::wstring& applicationName, const std::string& fileName);
     // The files the retention rule removes from a listing sorted oldest first.
     static std::vector<boost::filesystem::path> SelectFilesToDelete(const std::vector<LogFileInfo>& files, int keep,
                                                                     int maxAgeDays,
@@ -80,11 +84,19 @@ protected:
     // Opens the file for appending; false when it cannot be opened.
     virtual bool OpenExistingLogFile(const boost::filesystem::path& path) = 0;
 
+    // Keeps the log writers of other processes from choosing, creating or deleting log files of
+    // the folder until the result goes away; the writers of one period then share one file.
+    // Without an override nothing is locked.
+    virtual boost::shared_ptr<void> LockFolder() const;
+
     const boost::filesystem::path& GetLogFolder() const { return logFolder_; }
     const std::wstring& GetApplicationName() const { return applicationName_; }
     boost::posix_time::ptime Now() const;
 
 private:
+    // Opens the folder's newest log file for appending when it is of the current period, is not
+    // the file just finished and takes the line; the caller holds the folder lock.
+    bool JoinCurrentLogFile(std::uint64_t lineLength);
     void CreateNewLogFile();
     void CompressLogFile(const boost::filesystem::path& path);
     bool IsSizeExceeded(std::uint64_t lineLength) const;

@@ -2,6 +2,7 @@
 
 #include "Utility/CryptographicException.h"
 #include "Utility/FileDescriptorPosix.h"
+#include "Utility/FileTrustPosix.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/RegularFilePosix.h"
 #include "Utility/TemporaryFilePosix.h"
@@ -30,11 +31,10 @@ namespace {
         << TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << TagErrorPath(path);
 }
 
-std::string ModeText(mode_t mode)
+boost::filesystem::path ParentFolder(const boost::filesystem::path& file)
 {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned int>(mode & 07777));
-    return text;
+    const boost::filesystem::path folder = file.parent_path();
+    return folder.empty() ? boost::filesystem::path(".") : folder;
 }
 
 bool ReadAll(int descriptor, unsigned char* data, std::size_t size, std::size_t& count)
@@ -92,16 +92,10 @@ bool DataProtectionMachineKeyPosix::Load(const boost::filesystem::path& file, st
         reason = name + " cannot be opened: " + std::strerror(opened);
         return false;
     }
-    if ((status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+    if (!FileTrustPosix::IsTrusted(status, S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH, name,
+                                   "allow only its owner (mode 0600)", reason) ||
+        !FileTrustPosix::AreFoldersTrusted(ParentFolder(file), reason))
     {
-        reason = name + " is readable or writable by group or others (mode " + ModeText(status.st_mode) +
-                 "); allow only its owner (mode 0600)";
-        return false;
-    }
-    if (status.st_uid != 0 && status.st_uid != ::geteuid())
-    {
-        reason = name + " belongs to user " + std::to_string(status.st_uid) +
-                 ", neither root nor the user running this program";
         return false;
     }
     if (status.st_size != static_cast<off_t>(KeySize))
@@ -147,16 +141,17 @@ bool DataProtectionMachineKeyPosix::CreateIfMissing(const boost::filesystem::pat
         ThrowFileError(errno, file);
     }
 
-    boost::filesystem::path folder = file.parent_path();
-    if (folder.empty())
+    const boost::filesystem::path folder = ParentFolder(file);
+    std::string untrusted;
+    if (!FileTrustPosix::AreFoldersTrusted(folder, untrusted))
     {
-        folder = ".";
+        throw FilesystemException(TORVEX_THROW_LOCATION)
+            << TagErrorMessage(untrusted);
     }
-    boost::system::error_code folderError;
-    boost::filesystem::create_directories(folder, folderError);
-    if (folderError)
+    const int folderError = FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
+    if (folderError != 0)
     {
-        ThrowFileError(folderError.value(), folder);
+        ThrowFileError(folderError, folder);
     }
 
     // The key is written to a temporary file and linked into place, so that the key file never

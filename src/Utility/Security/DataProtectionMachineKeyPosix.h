@@ -21,11 +21,13 @@ public:
 
     // Reads the key. Refused, with the reason in `reason`, when the file is missing or cannot
     // be opened, is not a regular file, can be read or written by group or others, belongs to
-    // neither root nor the effective user, or does not hold exactly 32 bytes.
+    // neither root nor the effective user, lies in a folder that others could change (see
+    // FileTrustPosix::AreFoldersTrusted), or does not hold exactly 32 bytes.
     bool Load(const boost::filesystem::path& file, std::string& reason);
 
-    // Makes a key file with a fresh random key (mode 0600), and its folder when missing, unless
-    // the file exists. True when it made the file. The file appears complete or not at all.
+    // Makes a key file with a fresh random key (mode 0600), and its folders when missing (mode
+    // 0755), unless the file exists; refused when others could change the folders. True when it
+    // made the file. The file appears complete or not at all.
     // Throws FilesystemException or CryptographicException.
     static bool CreateIfMissing(const boost::filesystem::path& file);
 

@@ -400,6 +400,70 @@ TEST_F(LogWriterClientFileTest, ForeignFilesAreNeverListedOrDeleted)
     EXPECT_EQ(expected, folder.Names());
 }
 
+// Names that merely start like the writer's own belong to someone else: they are never listed,
+// taken as the current file or deleted, even when they are the newest in the folder.
+class ForeignLogNameTest : public LogWriterClientFileTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ForeignLogNameTest, IsNeitherChosenNorDeleted)
+{
+    const std::string foreign = GetParam();
+    EXPECT_FALSE(LogWriterClientFileBase::IsLogFileName(AppName, foreign));
+    folder.WriteFile(foreign, "foreign\n", ToTimeT(Start - hours(1)));
+    folder.WriteFile(Name(Start - hours(48)), "mine\n", ToTimeT(Start - hours(48)));
+    auto writer = MakeWriter({});
+    writer->Initialize();
+    EXPECT_FALSE(writer->IsOpen());
+    ASSERT_EQ(1u, writer->ListLogFiles().size());
+    writer->DeleteOldFiles(0, 30, Start);
+    writer->Write("entry");
+    EXPECT_EQ("foreign\n", folder.Read(foreign));
+    std::vector<std::string> expected = {foreign, Name(Start)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, folder.Names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ForeignLogNameTest,
+                         ::testing::Values("app-notes.log", "app-important-backup.log", "app-zzz.log",
+                                           "app-zzzz-zz-zzTzz-zz-zzZ.log", "app-2021-03-04T05-06-07Z-copy.log",
+                                           "app-2021-03-04T05-06-7Z.log", "app-2021-03-04 05-06-07Z.log",
+                                           "app--2021-03-04T05-06-07Z.log", "app-2021-03-04T05-06-07.log",
+                                           "app-2021-03-04T05-06-07Z.zip.log"));
+
+TEST_F(LogWriterClientFileTest, OwnNamesAreRecognisedWhole)
+{
+    EXPECT_TRUE(LogWriterClientFileBase::IsLogFileName(AppName, Name(Start)));
+    EXPECT_TRUE(LogWriterClientFileBase::IsLogFileName(AppName, "app-2021-03-04T05-06-07Z.zip"));
+    EXPECT_FALSE(LogWriterClientFileBase::IsLogFileName(L"ap", Name(Start)));
+    EXPECT_FALSE(LogWriterClientFileBase::IsLogFileName(AppName, "app-2021-03-04T05-06-07Z.txt"));
+}
+
+// Two writers of one folder stand for two processes: the second joins the period's file, and
+// its rollover, whose retention keeps no finished file, leaves the file the first still writes.
+TEST_F(LogWriterClientFileTest, RetentionLeavesAFileThatAnotherWriterHasOpen)
+{
+    Options options;
+    options.maxFiles = 1;
+    options.maxFileSize = 64;
+    auto writing = MakeWriter(options);
+    writing->Initialize();
+    writing->Write("first of the writing one");
+    // Written at the test clock's time, as the second writer sees it.
+    boost::filesystem::last_write_time(folder.Path() / Name(Start), ToTimeT(Start));
+    auto rolling = MakeWriter(options);
+    rolling->Initialize();
+    EXPECT_EQ(writing->GetCurrentPath(), rolling->GetCurrentPath());
+    rolling->Write("entry of the rolling one");
+    rolling->Write(std::string(100, 'x'));
+    writing->Write("second of the writing one");
+    writing->Close();
+    rolling->Close();
+    EXPECT_EQ((std::vector<std::string>{Name(Start), Name(Start + seconds(1))}), folder.Names());
+    EXPECT_EQ("first of the writing one\nentry of the rolling one\nsecond of the writing one\n", folder.Read(Name(Start)));
+    EXPECT_EQ(std::string(100, 'x') + "\n", folder.Read(Name(Start + seconds(1))));
+}
+
 TEST_F(LogWriterClientFileTest, MissingFolderListsNothing)
 {
     auto writer = MakeWriter({});

@@ -1,0 +1,130 @@
+#include "Utility/FileTrustPosix.h"
+
+#include "Utility/FileDescriptorPosix.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Torvex { namespace Utility {
+
+namespace {
+
+constexpr mode_t GroupOrOthersWrite = S_IWGRP | S_IWOTH;
+
+std::string ModeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned int>(mode & 07777));
+    return text;
+}
+
+// Every folder from the root down to `folder`, after making it absolute and dropping "." parts.
+std::vector<boost::filesystem::path> FoldersOnTheWay(const boost::filesystem::path& folder)
+{
+    std::vector<boost::filesystem::path> folders;
+    boost::filesystem::path current;
+    for (const boost::filesystem::path& part : boost::filesystem::absolute(folder).lexically_normal())
+    {
+        if (part == ".")
+        {
+            continue;
+        }
+        current /= part;
+        folders.push_back(current);
+    }
+    return folders;
+}
+
+} // namespace
+
+bool FileTrustPosix::IsTrusted(const struct stat& status, mode_t forbidden, const std::string& name,
+                               const std::string& advice, std::string& reason)
+{
+    if ((status.st_mode & forbidden) != 0)
+    {
+        const bool readable = (forbidden & (S_IRGRP | S_IROTH)) != 0;
+        reason = name + (readable ? " is readable or writable" : " is writable") + " by group or others (mode " +
+                 ModeText(status.st_mode) + "); " + advice;
+        return false;
+    }
+    if (status.st_uid != 0 && status.st_uid != ::geteuid())
+    {
+        reason = name + " belongs to user " + std::to_string(status.st_uid) +
+                 ", neither root nor the user running this program";
+        return false;
+    }
+    return true;
+}
+
+bool FileTrustPosix::AreFoldersTrusted(const boost::filesystem::path& folder, std::string& reason)
+{
+    for (const boost::filesystem::path& path : FoldersOnTheWay(folder))
+    {
+        struct stat status
+        {
+        };
+        if (::stat(path.c_str(), &status) != 0)
+        {
+            if (errno == ENOENT)
+            {
+                return true;
+            }
+            reason = "the folder " + path.string() + " cannot be examined: " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISDIR(status.st_mode))
+        {
+            // What stands there is refused when it is used; no one else could have put it there.
+            return true;
+        }
+        const mode_t forbidden = (status.st_mode & S_ISVTX) != 0 ? 0 : GroupOrOthersWrite;
+        if (!IsTrusted(status, forbidden, "the folder " + path.string(), "allow writing only to its owner",
+                       reason))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int FileTrustPosix::CreateFolders(const boost::filesystem::path& folder, mode_t mode)
+{
+    const std::vector<boost::filesystem::path> folders = FoldersOnTheWay(folder);
+    for (const boost::filesystem::path& path : folders)
+    {
+        if (::mkdir(path.c_str(), mode) != 0)
+        {
+            if (errno != EEXIST)
+            {
+                return errno;
+            }
+            struct stat status
+            {
+            };
+            if (::stat(path.c_str(), &status) != 0)
+            {
+                return errno;
+            }
+            if (!S_ISDIR(status.st_mode))
+            {
+                return &path == &folders.back() ? EEXIST : ENOTDIR;
+            }
+            continue;
+        }
+        // The umask may have taken bits away; a link put in its place meanwhile is not followed.
+        const FileDescriptorPosix created(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!created.IsOpen() || ::fchmod(created.Get(), mode) != 0)
+        {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,108 @@
+#include "Utility/LogWriterClientFile/LogFilePlatform.h"
+
+#include "Utility/ErrorInfo.h"
+#include "Utility/FilesystemException.h"
+#include "Utility/HandleWindows.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace Torvex { namespace Utility { namespace Platform {
+
+namespace {
+
+int ErrnoOf(DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+void PrepareLogFolder(const boost::filesystem::path& folder)
+{
+    boost::system::error_code error;
+    boost::filesystem::create_directories(folder, error);
+    if (error)
+        throw FilesystemException(TORVEX_THROW_LOCATION) << TagErrorCode(error) << TagErrorPath(folder);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw FilesystemException(TORVEX_THROW_LOCATION)
+            << TagErrorCode(
+                   boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()))
+            << TagErrorPath(folder);
+    // A junction or a symbolic link would send the files to a folder someone else chose.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        throw FilesystemException(TORVEX_THROW_LOCATION)
+            << TagErrorMessage("the log folder is a link (reparse point)") << TagErrorPath(folder);
+}
+
+// Opened without delete sharing: retention in another process cannot delete the file while it
+// is written. A reparse point is opened as itself and refused.
+std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
+{
+    HandleWindows handle(::CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       createNew ? CREATE_NEW : OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.IsOpen())
+    {
+        errno = ErrnoOf(::GetLastError());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!::GetFileInformationByHandle(handle.Get(), &information))
+    {
+        errno = ErrnoOf(::GetLastError());
+        return nullptr;
+    }
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        information.nNumberOfLinks != 1)
+    {
+        errno = EPERM;
+        return nullptr;
+    }
+    const int descriptor =
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_BINARY | _O_APPEND | _O_WRONLY);
+    if (descriptor < 0)
+        return nullptr;
+    handle.Release();
+    std::FILE* stream = ::_fdopen(descriptor, "ab");
+    if (stream == nullptr)
+    {
+        const int error = errno;
+        ::_close(descriptor);
+        errno = error;
+    }
+    return stream;
+}
+
+bool DeleteLogFileIfUnused(const boost::filesystem::path& file)
+{
+    // Fails with a sharing violation while a writer has the file open.
+    return ::DeleteFileW(file.c_str()) != 0;
+}
+
+}}} // namespace Torvex::Utility::Platform
