@@ -1,13 +1,13 @@
 #include "Utility/ConfigurationManagerTestSupport.h"
 
-#include <cerrno>
+#include <windows.h>
 
 namespace ConfigurationManagerTestSupport {
 
-// The run-time maps the system's access-denied answer for a folder to EACCES.
+// The file is opened with CreateFileW, which answers a folder with the system's access-denied code.
 int FolderOpenedAsFileError()
 {
-    return EACCES;
+    return ERROR_ACCESS_DENIED;
 }
 
 } // namespace ConfigurationManagerTestSupport
