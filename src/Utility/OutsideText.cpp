@@ -90,35 +90,33 @@ void AppendUnicodeEscape(std::string& out, std::uint32_t codePoint, bool lowerCa
     }
 }
 
-// Appends one piece of the escaped text. A backslash of the text stays single unless what
-// follows it reads as an escape ("x", "u" or another backslash): then it is doubled. So "\\"
-// always stands for one backslash, "\x" and "\u" always start an escape, and a Windows path
-// keeps its single backslashes.
-class EscapedText
+bool IsHexDigit(char c)
 {
-public:
-    explicit EscapedText(std::size_t size) { text_.reserve(size); }
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
-    void Append(const std::string& piece)
+// Whether the text at `at` reads as an escape's body: "x" and two hex digits, or "u" and four.
+bool ReadsAsEscapeBody(const std::string& text, std::size_t at)
+{
+    const std::size_t digits = at < text.size() && text[at] == 'x' ? 2 : at < text.size() && text[at] == 'u' ? 4 : 0;
+    if (digits == 0 || text.size() - at - 1 < digits)
     {
-        if (backslashPending_ && !piece.empty() && (piece[0] == 'x' || piece[0] == 'u' || piece[0] == '\\'))
-        {
-            text_ += '\\';
-        }
-        text_ += piece;
-        backslashPending_ = piece == "\\";
+        return false;
     }
-
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-    bool backslashPending_ = false;
-};
+    for (std::size_t i = 1; i <= digits; ++i)
+    {
+        if (!IsHexDigit(text[at + i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string EscapeLine(const std::string& text)
 {
-    EscapedText out(text.size());
+    std::string out;
+    out.reserve(text.size());
     std::string piece;
     for (std::size_t at = 0; at < text.size();)
     {
@@ -128,11 +126,13 @@ std::string EscapeLine(const std::string& text)
         if (length == 0)
         {
             AppendByteEscape(piece, static_cast<unsigned char>(text[at]));
-            out.Append(piece);
+            out += piece;
             ++at;
             continue;
         }
-        if (codePoint < 0x20 || codePoint == 0x7F)
+        // A backslash is itself only where what follows could not be read as an escape, so that
+        // "C:\Users\site.pfx" and "\\server\share" read as they are and the bytes still come back.
+        if (codePoint < 0x20 || codePoint == 0x7F || (codePoint == '\\' && ReadsAsEscapeBody(text, at + 1)))
         {
             AppendByteEscape(piece, static_cast<unsigned char>(codePoint));
         }
@@ -144,10 +144,10 @@ std::string EscapeLine(const std::string& text)
         {
             piece.assign(text, at, length);
         }
-        out.Append(piece);
+        out += piece;
         at += length;
     }
-    return out.Text();
+    return out;
 }
 
 } // namespace

@@ -15,15 +15,17 @@ public:
     OutsideText() = delete;
 
     // For standard output and standard error: UTF-8 text unchanged except for
-    //   "\" -> "\\" where the next character of the result is "x", "u" or "\" (elsewhere, as
-    //   in "C:\certs\site.pfx", a single backslash cannot be read as an escape),
     //   C0 controls (line feed, ESC, BEL, ...) and DEL -> "\xNN" (two upper-case hex digits),
     //   bytes that are not part of valid UTF-8 -> "\xNN", one escape per byte,
     //   C1 controls U+0080..U+009F, the line and paragraph separators U+2028/U+2029 and the
     //   bidirectional embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069)
-    //   -> "\uNNNN".
-    // So the result is always one line of valid UTF-8, "\xNN" always stands for the byte NN,
-    // "\uNNNN" for the character, "\\" for one backslash, and the exact bytes can be recovered.
+    //   -> "\uNNNN",
+    //   a backslash followed by what reads as an escape's body ("x" and two hex digits, "u" and
+    //   four) -> "\x5C"; every other backslash stays, so Windows paths (C:\Users, \\server)
+    //   read as they are.
+    // So the result is always one line of valid UTF-8 in which "\xNN" always stands for the byte
+    // NN, "\uNNNN" for the character and any other backslash for itself: the exact bytes can be
+    // recovered.
     static std::string ForConsole(const std::string& text);
 
     // For a log entry: the same form as on the console, so that a name reads the same in both

@@ -105,7 +105,7 @@ const HostileName hostileNames[] = {
     {"TerminalTitle", "title\x1b]0;owned\x07.pfx", "title\\x1B]0;owned\\x07.pfx"},
     {"C1ControlSequence", "csi\xc2\x9b" "31mred\x7f.pfx", "csi\\u009B31mred\\x7F.pfx"},
     {"InvalidUtf8", "caf\xe9\xff\xc3.pfx", "caf\\xE9\\xFF\\xC3.pfx"},
-    {"Backslashes", "back\\slash\\x41\\\\.pfx", "back\\slash\\\\x41\\\\\\.pfx"},
+    {"Backslashes", "back\\slash\\x41\\\\.pfx", "back\\slash\\x5Cx41\\\\.pfx"},
     {"PlainUnicode", "Gr\xc3\xbc\xc3\x9f" "e-\xe8\xa8\xbc\xe6\x98\x8e.pfx", "Gr\xc3\xbc\xc3\x9f" "e-\xe8\xa8\xbc\xe6\x98\x8e.pfx"},
 };
 

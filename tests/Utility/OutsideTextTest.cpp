@@ -14,8 +14,8 @@ int HexValue(char c)
     return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The reader's side of the console form: "\\" is a backslash, "\xNN" a byte, "\uNNNN" a
-// character (written as UTF-8), any other backslash itself.
+// The reader's side of the console form: "\xNN" is a byte, "\uNNNN" a character (written as
+// UTF-8), any other backslash itself.
 std::string Recover(const std::string& shown)
 {
     std::string bytes;
@@ -27,17 +27,13 @@ std::string Recover(const std::string& shown)
             continue;
         }
         const char next = shown[at + 1];
-        if (next == '\\')
-        {
-            bytes += '\\';
-            ++at;
-        }
-        else if (next == 'x' && at + 3 < shown.size() && HexValue(shown[at + 2]) >= 0 && HexValue(shown[at + 3]) >= 0)
+        if (next == 'x' && at + 3 < shown.size() && HexValue(shown[at + 2]) >= 0 && HexValue(shown[at + 3]) >= 0)
         {
             bytes += static_cast<char>(HexValue(shown[at + 2]) * 16 + HexValue(shown[at + 3]));
             at += 3;
         }
-        else if (next == 'u' && at + 5 < shown.size())
+        else if (next == 'u' && at + 5 < shown.size() && HexValue(shown[at + 2]) >= 0 && HexValue(shown[at + 3]) >= 0 &&
+                 HexValue(shown[at + 4]) >= 0 && HexValue(shown[at + 5]) >= 0)
         {
             unsigned value = 0;
             for (std::size_t i = 2; i < 6; ++i)
@@ -101,8 +97,9 @@ const Shown shownCases[] = {
      "\\u2028\\u2029\\u202E\\u2066"},
     {"InvalidBytesOneEscapeEach", "\xff\xc3(\xe2\x82\xed\xa0\x80\xf5", "\\xFF\\xC3(\\xE2\\x82\\xED\\xA0\\x80\\xF5"},
     {"OverlongAndSurrogate", "\xc0\xaf\xed\xa0\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},
-    {"WindowsPathKeepsItsBackslashes", "C:\\certs\\site.pfx", "C:\\certs\\site.pfx"},
-    {"BackslashBeforeWhatReadsAsAnEscape", "a\\x41\\u0041\\\\\\\n", "a\\\\x41\\\\u0041\\\\\\\\\\\\\\x0A"},
+    {"WindowsPathKeepsItsBackslashes", "C:\\Users\\xavier\\site.pfx", "C:\\Users\\xavier\\site.pfx"},
+    {"UncPathKeepsItsBackslashes", "\\\\server\\share\\u.pfx", "\\\\server\\share\\u.pfx"},
+    {"BackslashBeforeWhatReadsAsAnEscape", "a\\x41\\u0041\\x4\\\\\n", "a\\x5Cx41\\x5Cu0041\\x4\\\\\\x0A"},
     {"TrailingBackslash", "end\\", "end\\"},
     {"PlainUnicode", "Gr\xc3\xbc\xc3\x9f" "e \xe8\xa8\xbc\xe6\x98\x8e \xf0\x9f\x94\x91", "Gr\xc3\xbc\xc3\x9f" "e \xe8\xa8\xbc\xe6\x98\x8e \xf0\x9f\x94\x91"},
 };
