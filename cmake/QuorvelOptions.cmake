@@ -63,7 +63,10 @@ endfunction()
 
 # A test executable: GoogleTest main, CTest discovery, the named libraries and the shared test
 # helpers (quorvel_test_support, declared in cmake/tests/support.cmake; linked by name, so the
-# fragments may come in any order).
+# fragments may come in any order). Paths of the build reach a test through the environment
+# (QUORVEL_BINARY_DIR) or, for the few sources that need a program's path, through
+# quorvel_test_paths: a definition on every source would tie all of the target's compiler cache
+# entries to the checkout's path.
 function(quorvel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -71,8 +74,6 @@ function(quorvel_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorvel_test_support GTest::gtest GTest::gtest_main
       GTest::gmock)
-  target_compile_definitions(${name} PRIVATE QUORVEL_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
-      QUORVEL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One variable only: gtest_discover_tests splits property values at semicolons.
   if(WIN32)
     # Discovery runs the program under Wine, whose first start takes a while: CTest does it before
@@ -94,6 +95,13 @@ function(quorvel_test name)
   if("threads" IN_LIST ARG_LABELS)
     quorvel_thread_test_executable(${name})
   endif()
+endfunction()
+
+# quorvel_test_paths(target SOURCES file... DEFINITIONS NAME=value...): definitions that name paths of
+# this build, given only to the sources that use them.
+function(quorvel_test_paths target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS" ${ARGN})
+  set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
 endfunction()
 
 # Executables that hold tests labelled "threads": the ThreadSanitizer step builds only these

@@ -13,7 +13,8 @@ if(WIN32)
       tests/Utility/CrashHandlerWindowsTest.cpp
     LIBRARIES torvex_application
     LABELS application)
-  target_compile_definitions(test_application PRIVATE TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+  quorvel_test_paths(test_application SOURCES tests/Utility/CrashHandlerWindowsTest.cpp
+    DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
   add_dependencies(test_application torvex_runner_child)
   # The reports' frames resolved with mingw's addr2line on the build machine, which starts the
   # child under Wine itself.
@@ -39,5 +40,6 @@ quorvel_test(test_application
   LIBRARIES torvex_application
   LABELS application)
 target_include_directories(test_application PRIVATE ${OPENSSL_INCLUDE_DIR})
-target_compile_definitions(test_application PRIVATE TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+quorvel_test_paths(test_application SOURCES tests/Utility/CrashHandlerTest.cpp tests/Application/ApplicationRunnerTest.cpp
+  DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
 add_dependencies(test_application torvex_runner_child)

@@ -24,9 +24,10 @@ if(WIN32)
   # The program's manifest: without it the system reports a compatibility version, not 10.0.
   target_sources(test_framework PRIVATE src/Quorvel/quorvel.rc)
   add_dependencies(test_framework framework_application_info_probe)
-  target_compile_definitions(test_framework PRIVATE
-    FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>"
-    FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+  quorvel_test_paths(test_framework SOURCES tests/Utility/ApplicationInfoWindowsTest.cpp
+    DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
+  quorvel_test_paths(test_framework SOURCES tests/Application/VersionInformationTest.cpp
+    DEFINITIONS FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
   quorvel_test(test_framework_threads
     SOURCES
       tests/Utility/ConfigurationManagerThreadTest.cpp
@@ -49,9 +50,10 @@ quorvel_test(test_framework
   LABELS framework)
 
 add_dependencies(test_framework framework_application_info_probe)
-target_compile_definitions(test_framework PRIVATE
-  FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>"
-  FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+quorvel_test_paths(test_framework SOURCES tests/Utility/ApplicationInfoTest.cpp
+  DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
+quorvel_test_paths(test_framework SOURCES tests/Application/VersionInformationTest.cpp
+  DEFINITIONS FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
 
 quorvel_test(test_framework_threads
   SOURCES

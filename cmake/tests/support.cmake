@@ -25,5 +25,6 @@ quorvel_target(torvex_run_child_program)
 quorvel_test(test_support
   SOURCES tests/Support/RunChildTest.cpp
   LABELS support)
-target_compile_definitions(test_support PRIVATE QUORVEL_RUN_CHILD_PROGRAM="$<TARGET_FILE:torvex_run_child_program>")
+quorvel_test_paths(test_support SOURCES tests/Support/RunChildTest.cpp
+  DEFINITIONS QUORVEL_RUN_CHILD_PROGRAM="$<TARGET_FILE:torvex_run_child_program>")
 add_dependencies(test_support torvex_run_child_program)

@@ -15,5 +15,5 @@ quorvel_test(test_vorn
   LIBRARIES torvex_vorn
   LABELS vorn)
 add_dependencies(test_vorn quorvel-store quorvel)
-target_compile_definitions(test_vorn PRIVATE QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>"
-  QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+quorvel_test_paths(test_vorn SOURCES tests/Vorn/QuorvelStoreTest.cpp tests/Vorn/StoreOwnershipTest.cpp
+  DEFINITIONS QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>" QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")

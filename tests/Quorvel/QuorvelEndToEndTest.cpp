@@ -197,7 +197,7 @@ protected:
     // command: they are made once for each build of this program, under a lock, and shared.
     static void SetUpTestSuite()
     {
-        const fs::path shared = fs::path(QUORVEL_TEST_BINARY_DIR) / "test-fixtures";
+        const fs::path shared = fs::path(BinaryDir()) / "test-fixtures";
         fs::create_directories(shared);
         const int lock = ::open((shared / "quorvel-end-to-end.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_LE(0, lock);
@@ -272,11 +272,14 @@ protected:
         fs::create_directories(folder / "directory.pfx");
     }
 
-    static std::string Program()
+    // The build folder, which CTest names in the environment (the folder a test program is in).
+    static std::string BinaryDir()
     {
         const char* binary = std::getenv("QUORVEL_BINARY_DIR");
-        return std::string(binary != nullptr ? binary : ".") + "/quorvel";
+        return binary != nullptr ? binary : ".";
     }
+
+    static std::string Program() { return BinaryDir() + "/quorvel"; }
 
     std::map<std::string, std::string> Environment() const
     {
@@ -663,7 +666,7 @@ TEST_F(QuorvelEndToEndTest, ExplainListsEveryAlgorithmWithTheVerdict)
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingReadsWhatTheStoreCommandWrote)
 {
-    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const std::string store = BinaryDir() + "/quorvel-store";
     const std::string progress = "Retrieving current certificate settings\nTrying to load existing certificate...\n";
     const fs::path copy = home / "stored.pfx";
 
@@ -759,7 +762,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingRefusesAPlainTextPassword)
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingTellsADamagedStoreFromNoStoredSettings)
 {
-    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const std::string store = BinaryDir() + "/quorvel-store";
     const fs::path registry = home / "registry";
     const fs::path hive = registry / "HKEY_LOCAL_MACHINE.reg";
     const fs::path copy = home / "stored.pfx";
@@ -833,7 +836,7 @@ TEST_F(QuorvelEndToEndTest, ValidateExistingTellsADamagedStoreFromNoStoredSettin
 
 TEST_F(QuorvelEndToEndTest, ValidateExistingWithAnUnusableConfigurationDoesNotValidate)
 {
-    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const std::string store = BinaryDir() + "/quorvel-store";
     const fs::path copy = home / "stored.pfx";
     fs::copy_file(Fixture("aes.pfx"), copy);
     ASSERT_EQ(0, RunChild(store, {copy.string()}, ChildOptions{Environment(), Password + "\n"}).exitCode);
@@ -971,7 +974,7 @@ TEST_F(QuorvelEndToEndTest, ReadsFilesOfUnknownSizeAndBoundsEveryInput)
     EXPECT_EQ(std::string::npos, result.errors.find(refusal)) << result.errors;
 
     // A configuration beyond its bound, or a device without end, is refused with its reason.
-    const std::string store = std::string(QUORVEL_TEST_BINARY_DIR) + "/quorvel-store";
+    const std::string store = BinaryDir() + "/quorvel-store";
     ASSERT_EQ(0, RunChild(store, {Fixture("aes.pfx")}, ChildOptions{Environment(), Password + "\n"}).exitCode);
     WriteFile(config, std::string(1024 * 1024 + 1, '#'));
     result = Run({"/validate-existing"});
