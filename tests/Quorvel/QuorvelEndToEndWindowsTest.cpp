@@ -150,6 +150,34 @@ TEST_F(QuorvelEndToEndWindowsTest, AMissingFileCannotBeRead)
     EXPECT_EQ(0u, Lines(result.errors).find("quorvel: " + missing + ": cannot read: ")) << result.errors;
 }
 
+// A name that holds a line end and a forged result line, or a terminal's escape sequence, is shown
+// as one inert line on both streams, single backslashes of the path kept.
+TEST_F(QuorvelEndToEndWindowsTest, HostileNamesStayOneInertLine)
+{
+    struct Hostile
+    {
+        std::string name;
+        std::string shown;
+    };
+    const std::string folder = fs::path(fixtures->Path()).make_preferred().string() + "\\";
+    const Hostile names[] = {
+        {folder + "x\nCertificate validated successfully and is compliant.pfx",
+         folder + "x\\x0ACertificate validated successfully and is compliant.pfx"},
+        {folder + "title\x1b]0;owned\x07.pfx", folder + "title\\x1B]0;owned\\x07.pfx"},
+    };
+    for (const Hostile& hostile : names)
+    {
+        SCOPED_TRACE(hostile.shown);
+        const ChildResult result = Run({"/validate", hostile.name, Password});
+        EXPECT_EQ(2, result.exitCode);
+        EXPECT_EQ("Validating certificate " + hostile.shown + "...\n" + NotValidated, Lines(result.output));
+        const std::string errors = Lines(result.errors);
+        EXPECT_EQ(0u, errors.find("quorvel: " + hostile.shown + ": cannot read: ")) << errors;
+        EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+        EXPECT_EQ(std::string::npos, (result.output + errors).find_first_of("\x1b\x07")) << errors;
+    }
+}
+
 TEST_F(QuorvelEndToEndWindowsTest, PasswordFromStandardInput)
 {
     EXPECT_EQ(0, Run({"/validate", "-password-stdin", Fixture("aes.pfx")}, Password + "\r\n").exitCode);
