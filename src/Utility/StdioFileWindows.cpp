@@ -1,5 +1,6 @@
 #include "Utility/StdioFilePlatform.h"
 
+#include "Utility/ErrnoOfWindowsError.h"
 #include "Utility/HandleWindows.h"
 
 #include <cerrno>
@@ -11,33 +12,6 @@
 #include <windows.h>
 
 namespace Torvex { namespace Utility { namespace Platform {
-
-namespace {
-
-int ErrnoOf(DWORD error)
-{
-    switch (error)
-    {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    default:
-        return EIO;
-    }
-}
-
-} // namespace
 
 // The C run-time's own _wfopen knows neither "x" nor "e", so the file is opened with CreateFileW
 // (whose handles are not inherited without security attributes that ask for it) and handed to a
@@ -78,7 +52,7 @@ std::FILE* OpenStdioFile(const boost::filesystem::path& path, const char* mode)
                                        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen())
     {
-        errno = ErrnoOf(::GetLastError());
+        errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), flags);

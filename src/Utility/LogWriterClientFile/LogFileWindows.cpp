@@ -2,6 +2,7 @@
 
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/ErrnoOfWindowsError.h"
 #include "Utility/HandleWindows.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -13,33 +14,6 @@
 #include <windows.h>
 
 namespace Torvex { namespace Utility { namespace Platform {
-
-namespace {
-
-int ErrnoOf(DWORD error)
-{
-    switch (error)
-    {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    default:
-        return EIO;
-    }
-}
-
-} // namespace
 
 void PrepareLogFolder(const boost::filesystem::path& folder)
 {
@@ -69,13 +43,13 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.IsOpen())
     {
-        errno = ErrnoOf(::GetLastError());
+        errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION information = {};
     if (!::GetFileInformationByHandle(handle.Get(), &information))
     {
-        errno = ErrnoOf(::GetLastError());
+        errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
