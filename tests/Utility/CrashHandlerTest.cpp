@@ -26,7 +26,15 @@ namespace {
 const char* const childProgram = TORVEX_RUNNER_CHILD;
 const char* const childName = "torvex_runner_child";
 
+// GCC names AddressSanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(QUORVEL_TEST_ADDRESS_SANITIZER)
 constexpr bool addressSanitizer = true;
 #else
 constexpr bool addressSanitizer = false;
