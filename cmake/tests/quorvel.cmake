@@ -19,6 +19,15 @@ if(WIN32)
     LIBRARIES torvex_openssl
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel)
+
+  # quorvel.exe on files and folders named in Cyrillic, CJK and emoji, and the Windows help.
+  quorvel_test(test_quorvel_unicode_windows
+    SOURCES
+      tests/Quorvel/QuorvelUnicodeWindowsTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS quorvel)
+  add_dependencies(test_quorvel_unicode_windows quorvel)
 else()
   quorvel_test(test_quorvel
     SOURCES
@@ -52,5 +61,11 @@ quorvel_test(test_quorvel_report
   SOURCES
     tests/Quorvel/ContainerAlgorithmReportTest.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_quorvel
+  LABELS quorvel)
+
+# The help names where the program really looks: the log folder and the configuration file.
+quorvel_test(test_quorvel_help
+  SOURCES tests/Quorvel/QuorvelHelpTest.cpp
   LIBRARIES torvex_quorvel
   LABELS quorvel)
