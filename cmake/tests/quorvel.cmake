@@ -6,6 +6,12 @@ if(WIN32)
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
   set_tests_properties(windows_stored_settings PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
 
+  # Names outside the console's code page shown in a console window (a terminal under Wine),
+  # through the console's wide interface.
+  add_test(NAME windows_console_names
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-console.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
+  set_tests_properties(windows_console_names PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
+
   # The Windows form of the end-to-end test: quorvel.exe on containers made in-process, with
   # Windows paths. Left out on Windows, for want of the tools or of the facilities: fixtures from
   # the openssl command line, JSON compared through python3, the log (the user's log folder is
