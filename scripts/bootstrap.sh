@@ -21,6 +21,9 @@ packages=(
   dpkg-dev lintian man-db
   clang libclang-rt-14-dev python3-cryptography locales
 )
+# The Windows release: the MSI (wixl, msitools) and Authenticode signatures (osslsigncode). Named
+# here, not in windows-dependencies.sh, whose text keys the cached cross-built libraries.
+if [ "$windows" -eq 1 ]; then packages+=(wixl msitools osslsigncode); fi
 
 missing=()
 for p in "${packages[@]}"; do

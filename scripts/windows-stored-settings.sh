@@ -46,12 +46,11 @@ check() {
   fi
 }
 validate() { TORVEX_CONFIG=$(windows_path "$work/${config:-default.conf}") "$wine" "$quorvel" /validate-existing; }
+validate_json() { TORVEX_CONFIG=$(windows_path "$work/${config:-default.conf}") "$wine" "$quorvel" /validate-existing -json; }
 store_file() {
   printf '%s\n' "${2:-$password}" |
     TORVEX_CONFIG=$(windows_path "$work/${config:-default.conf}") "$wine" "$store" "$(windows_path "$1")"
 }
-# The closing message names the path in the console's code page: only the exit code counts here.
-store_file_quietly() { store_file "$@" >/dev/null; }
 reg_add() { "$wine" reg add "$key" /v "$1" /t "${3:-REG_SZ}" /d "$2" /f >/dev/null 2>&1; }
 clear_settings() { "$wine" reg delete "$key" /f >/dev/null 2>&1 || true; }
 
@@ -144,13 +143,24 @@ check "blob of another entropy" 2 "$not_validated" \
   "${settings}stored password cannot be unprotected: Invalid data (system:13)" validate
 config=other-entropy.conf check "read with that entropy" 0 "$compliant" "" validate
 
-# A folder name outside the ANSI code page reaches the store and the check unchanged.
-wide_folder="$work/証明書"
-mkdir -p "$wide_folder"
-cp "$work/triple-des.pfx" "$wide_folder/"
-clear_settings
-check "store from a folder outside the ANSI code page" 0 "" "" store_file_quietly "$wide_folder/triple-des.pfx"
-check "stored from that folder" 0 "$compliant" "" validate
+# File and folder names outside the ANSI code page (Cyrillic, CJK, an emoji beyond the Basic
+# Multilingual Plane) reach the store and the check unchanged, and every message names them in UTF-8.
+for name in 'Сертификаты/сайт' '証明書/サイト' '🔐/📜'; do
+  mkdir -p "$work/$(dirname "$name")"
+  cp "$work/triple-des.pfx" "$work/$name.pfx"
+  cp "$work/rc2-40.pfx" "$work/$name-rc2.pfx"
+  clear_settings
+  check "store $name.pfx" 0 "$(stored_in "$work/$name.pfx")" "" store_file "$work/$name.pfx"
+  check "stored $name.pfx" 0 "$compliant" "" validate
+  escaped=$(windows_path "$work/$name.pfx" | sed 's/\\/\\\\/g')
+  check "stored $name.pfx, -json" 0 \
+    "{\"file\":\"$escaped\",\"reason\":null,\"reasonConcerns\":null,\"result\":0,\"resultText\":\"$compliant\"}" "" \
+    validate_json
+  check "store $name-rc2.pfx" 0 "$(stored_in "$work/$name-rc2.pfx")" "" store_file "$work/$name-rc2.pfx"
+  check "stored $name-rc2.pfx" 1 "$not_compliant" \
+    "quorvel: $(windows_path "$work/$name-rc2.pfx"): FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain" \
+    validate
+done
 
 # The Windows help shows a Windows example.
 help_text=$("$wine" "$store" --help | tr -d '\r')

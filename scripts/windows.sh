@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows x86-64 program, cross-built with mingw-w64 in build-windows/ and run under Wine.
-#   scripts/windows.sh             builds quorvel.exe and quorvel-store.exe and packs
-#                                  quorvel-<version>-win64.zip with both
+#   scripts/windows.sh             builds quorvel.exe and quorvel-store.exe and makes the release:
+#                                  quorvel-<version>-win64.zip, its symbols zip and the MSI
+#                                  (scripts/windows-release.sh; signed when QUORVEL_SIGN_PFX is set)
 #   scripts/windows.sh --test      builds everything and runs the tests under Wine with CTest
 # Installs the toolchain and cross-builds the libraries first (cached; see windows-dependencies.sh).
 set -euo pipefail
@@ -25,14 +26,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain
 
 if [ "$mode" = package ]; then
   cmake --build "$build_dir" --target quorvel quorvel-store
-  version=$(head -n 1 VERSION)
-  package="$build_dir/quorvel-$version-win64.zip"
-  staging="$build_dir/package/quorvel-$version-win64"
-  rm -rf "$build_dir/package" "$package"
-  mkdir -p "$staging"
-  cp "$build_dir/quorvel.exe" "$build_dir/quorvel-store.exe" README.md "$staging/"
-  (cd "$build_dir/package" && zip -q -r "../$(basename "$package")" "quorvel-$version-win64")
-  echo "$package"
+  scripts/windows-release.sh "$build_dir"
   exit 0
 fi
 

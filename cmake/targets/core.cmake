@@ -4,7 +4,10 @@ add_library(torvex_core STATIC
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
   src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp
+  src/Utility/CommandLinePath${QUORVEL_PLATFORM}.cpp
   src/Utility/ConsoleOutput.cpp
+  src/Utility/ConsoleOutput${QUORVEL_PLATFORM}.cpp
+  src/Utility/ConsoleStreamBuffer.cpp
   src/Utility/OutsideText.cpp
   src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
   src/Utility/IBinaryFile.cpp

@@ -5,6 +5,7 @@ add_library(torvex_framework STATIC
   src/Utility/ApplicationInfo${QUORVEL_PLATFORM}.cpp
   src/Utility/StartupActionRegistry.cpp
   src/Utility/ConfigurationManager.cpp
+  src/Utility/ConfigurationManager${QUORVEL_PLATFORM}.cpp
   src/Utility/ApplicationDataFolderManager.cpp
   src/Utility/ApplicationDataFolderManager${QUORVEL_PLATFORM}.cpp
   src/Utility/StandardDescriptors${QUORVEL_PLATFORM}.cpp

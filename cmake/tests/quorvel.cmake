@@ -6,6 +6,12 @@ if(WIN32)
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
   set_tests_properties(windows_stored_settings PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
 
+  # Names outside the console's code page shown in a console window (a terminal under Wine),
+  # through the console's wide interface.
+  add_test(NAME windows_console_names
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-console.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
+  set_tests_properties(windows_console_names PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
+
   # The Windows form of the end-to-end test: quorvel.exe on containers made in-process, with
   # Windows paths. Left out on Windows, for want of the tools or of the facilities: fixtures from
   # the openssl command line, JSON compared through python3, the log (the user's log folder is
@@ -19,6 +25,15 @@ if(WIN32)
     LIBRARIES torvex_openssl
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel)
+
+  # quorvel.exe on files and folders named in Cyrillic, CJK and emoji, and the Windows help.
+  quorvel_test(test_quorvel_unicode_windows
+    SOURCES
+      tests/Quorvel/QuorvelUnicodeWindowsTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS quorvel)
+  add_dependencies(test_quorvel_unicode_windows quorvel)
 else()
   quorvel_test(test_quorvel
     SOURCES
@@ -52,5 +67,11 @@ quorvel_test(test_quorvel_report
   SOURCES
     tests/Quorvel/ContainerAlgorithmReportTest.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_quorvel
+  LABELS quorvel)
+
+# The help names where the program really looks: the log folder and the configuration file.
+quorvel_test(test_quorvel_help
+  SOURCES tests/Quorvel/QuorvelHelpTest.cpp
   LIBRARIES torvex_quorvel
   LABELS quorvel)

@@ -1,6 +1,7 @@
 #include "Quorvel/FailureReason.h"
 
 #include "Utility/BaseException.h"
+#include "Utility/CommandLinePath.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/OpenSslCryptographicException.h"
@@ -120,7 +121,7 @@ FailureReason FailureReason::FromException(const std::exception& error, const st
         return FailureReason(file, std::string("unexpected failure: ") + error.what());
     }
     const boost::filesystem::path* path = boost::get_error_info<Utility::TagErrorPath>(*tagged);
-    const std::string where = path != nullptr ? path->string() : file;
+    const std::string where = path != nullptr ? Utility::CommandLinePath::Text(*path) : file;
     if (const std::string* reason = boost::get_error_info<Utility::TagOperatorReason>(*tagged))
     {
         return FailureReason(where, *reason);

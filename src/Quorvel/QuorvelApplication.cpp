@@ -7,6 +7,7 @@
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
 #include "Utility/ConfigurationErrorsException.h"
+#include "Utility/CommandLinePath.h"
 #include "Utility/ConsoleOutput.h"
 #include "Utility/Logger.h"
 #include "Utility/FilesystemException.h"
@@ -71,7 +72,7 @@ class RecordingFileLoader : public Vorn::VornTlsCertificateFileLoader
 public:
     boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
     {
-        file = path.string();
+        file = Utility::CommandLinePath::Text(path);
         boost::shared_ptr<Utility::SimpleBuffer> buffer = VornTlsCertificateFileLoader::DoLoad(std::move(path));
         if (buffer)
         {
@@ -214,7 +215,11 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
 
     for (const std::wstring& argument : arguments)
     {
-        if (IsOption(argument))
+        if (QuorvelHelp::IsPlatformHelpArgument(argument))
+        {
+            help_ = true;
+        }
+        else if (IsOption(argument))
         {
             const std::wstring name = argument.substr(1);
             if (name == L"validate-existing")
@@ -445,12 +450,13 @@ int QuorvelApplication::Validate()
     std::vector<std::uint8_t> container;
     try
     {
-        const std::string narrowPath = Utility::PreservedBytes::ToNarrow(certificatePath_);
-        file = narrowPath;
-        Progress("Validating certificate " + Utility::OutsideText::ForConsole(narrowPath) + "...\n");
+        // Opened by the path the argument names (wide on Windows), shown as the program's text.
+        const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
+        file = Utility::CommandLinePath::Text(path);
+        Progress("Validating certificate " + Utility::OutsideText::ForConsole(file) + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
-        const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(
-            narrowPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+        const boost::shared_ptr<Utility::SimpleBuffer> buffer =
+            Utility::ReadFileToBuffer(path, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         Progress("Trying to decode certificate...\n");
         if (explain_)
         {

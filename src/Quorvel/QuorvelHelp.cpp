@@ -24,7 +24,9 @@ std::string QuorvelHelp::Text()
            "                   each encrypted part, each key bag) and whether FIPS mode allows it\n"
            "  -json            print one JSON object instead of the text lines\n"
            "  --version        print the version and the OpenSSL version, then exit 0\n"
-           "  --help           print this help, then exit 0 (also -help and /help)\n"
+           "  --help           print this help, then exit 0 (also " +
+           HelpOptionNames() +
+           ")\n"
            "\n"
            "Exit codes:\n"
            "  0  Certificate validated successfully and is compliant\n"
@@ -36,16 +38,7 @@ std::string QuorvelHelp::Text()
            "After 1 or 2 one line on standard error says why: \"quorvel: FILE: REASON\". The password\n"
            "is never shown.\n"
            "\n" +
-           FilesAndEnvironment() +
-           "\n"
-           "Re-exporting a refused file with AES and a SHA-256 MAC:\n"
-           "  openssl pkcs12 -legacy -in old.pfx -nodes -out all.pem\n"
-           "  openssl pkcs12 -export -in all.pem -out new.pfx \\\n"
-           "      -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256\n"
-           "  shred -u all.pem\n"
-           "\n"
-           "Example:\n"
-           "  printf '%s\\n' \"$PFX_PASSWORD\" | quorvel /validate -password-stdin site.pfx\n";
+           FilesAndEnvironment() + "\n" + Examples();
 }
 
 } // namespace Torvex

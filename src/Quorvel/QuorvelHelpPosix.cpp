@@ -1,17 +1,73 @@
 #include "Quorvel/QuorvelHelp.h"
 
+#include "Registry/RegistryStorePosix.h"
+#include "Utility/ConfigurationManager.h"
+#include "Utility/LogProducerFactoryCreator.h"
+#include "Utility/OutsideText.h"
+#include "Utility/Security/DataProtectionPosix.h"
+
+#include <exception>
+
 namespace Torvex {
+
+namespace {
+
+// Where this run looks, as the reading code works it out; a place that cannot be worked out (no
+// home folder) is left out.
+template <class Where>
+std::string Here(const char* indent, Where where)
+{
+    try
+    {
+        return std::string(indent) + "here: " + Utility::OutsideText::ForConsole(where().string()) + "\n";
+    }
+    catch (const std::exception&)
+    {
+        return std::string();
+    }
+}
+
+} // namespace
+
+bool QuorvelHelp::IsPlatformHelpArgument(const std::wstring&)
+{
+    // "/?" is an absolute path on Linux.
+    return false;
+}
+
+std::string QuorvelHelp::HelpOptionNames()
+{
+    return "-help and /help";
+}
 
 std::string QuorvelHelp::FilesAndEnvironment()
 {
+    const char* const indent = "                 ";
     return "Files and environment:\n"
            "  log            $XDG_DATA_HOME/Torvex/Log/quorvel/quorvel-<UTC start time>.log\n"
-           "                 (XDG_DATA_HOME defaults to ~/.local/share); errors with the OpenSSL texts\n"
+           "                 (XDG_DATA_HOME defaults to ~/.local/share); errors with the OpenSSL texts\n" +
+           Here(indent, [] { return Utility::LogProducerFactoryCreator::LogFolder(); }) +
            "  settings store $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg, key\n"
            "                 HKEY_LOCAL_MACHINE\\Software\\Torvex, values NUVCertFile, NUVCertPass and\n"
-           "                 NUVToolVer (TORVEX_REGISTRY_DIR defaults to /etc/torvex/registry)\n"
-           "  machine key    $TORVEX_MACHINE_KEY (default /etc/torvex/machine.key; mode 0600)\n"
-           "  configuration  $TORVEX_CONFIG (default /etc/torvex/torvex.conf), one Key=Value a line\n";
+           "                 NUVToolVer (TORVEX_REGISTRY_DIR defaults to /etc/torvex/registry)\n" +
+           Here(indent, [] { return Registry::RegistryStorePosix::GetHiveFile(L"HKEY_LOCAL_MACHINE"); }) +
+           "  machine key    $TORVEX_MACHINE_KEY (default /etc/torvex/machine.key; mode 0600)\n" +
+           Here(indent, [] { return Utility::Security::DataProtectionPosix::GetMachineKeyFile(); }) +
+           "  configuration  $" + Utility::ConfigurationManager::EnvironmentVariable + " (default " +
+           Utility::ConfigurationManager::BuiltInFile().string() + "), one Key=Value a line\n" +
+           Here(indent, [] { return Utility::ConfigurationManager::DefaultFile(); });
+}
+
+std::string QuorvelHelp::Examples()
+{
+    return "Re-exporting a refused file with AES and a SHA-256 MAC:\n"
+           "  openssl pkcs12 -legacy -in old.pfx -nodes -out all.pem\n"
+           "  openssl pkcs12 -export -in all.pem -out new.pfx \\\n"
+           "      -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256\n"
+           "  shred -u all.pem\n"
+           "\n"
+           "Example:\n"
+           "  printf '%s\\n' \"$PFX_PASSWORD\" | quorvel /validate -password-stdin site.pfx\n";
 }
 
 } // namespace Torvex

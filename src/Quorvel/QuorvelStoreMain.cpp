@@ -1,3 +1,4 @@
+#include "Utility/PreservedBytes.h"
 #include "Utility/StandardDescriptors.h"
 #include "Vorn/VornStoreCommand.h"
 
@@ -6,10 +7,16 @@
 #include <vector>
 
 // quorvel-store: stores the TLS certificate settings that "quorvel /validate-existing" checks.
+// The arguments keep their exact bytes, as quorvel's do.
 int main(int argc, char** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
     Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    std::vector<std::wstring> arguments;
+    for (int index = 1; index < argc; ++index)
+    {
+        arguments.push_back(argv[index] == nullptr ? std::wstring()
+                                                   : Torvex::Utility::PreservedBytes::ToWide(argv[index]));
+    }
     return Torvex::Vorn::VornStoreCommand::Run(arguments, std::cout, std::cerr);
 }

@@ -1,22 +1,29 @@
+#include "Utility/ConsoleStreamBuffer.h"
 #include "Utility/StandardDescriptors.h"
-#include "Utility/StringConversion.h"
 #include "Vorn/VornStoreCommand.h"
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 // quorvel-store: stores the TLS certificate settings that "quorvel /validate-existing" checks.
 // The wide-character entry point: the arguments arrive as the system holds them, whatever the
-// ANSI code page, and go on as UTF-8.
+// ANSI code page. Messages go out as quorvel's do: through a console window's wide interface,
+// as UTF-8 when redirected.
 int wmain(int argc, wchar_t** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
     Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
-    std::vector<std::string> arguments;
+    std::vector<std::wstring> arguments;
     for (int index = 1; index < argc; ++index)
     {
-        arguments.push_back(argv[index] == nullptr ? std::string() : Torvex::Utility::WideToUtf8(argv[index]));
+        arguments.emplace_back(argv[index] == nullptr ? L"" : argv[index]);
     }
-    return Torvex::Vorn::VornStoreCommand::Run(arguments, std::cout, std::cerr);
+    Torvex::Utility::ConsoleStreamBuffer outputBuffer(Torvex::Utility::ConsoleStreamBuffer::Output);
+    Torvex::Utility::ConsoleStreamBuffer errorBuffer(Torvex::Utility::ConsoleStreamBuffer::Error);
+    std::ostream output(&outputBuffer);
+    std::ostream error(&errorBuffer);
+    const int exitCode = Torvex::Vorn::VornStoreCommand::Run(arguments, output, error);
+    error.flush();
+    return exitCode;
 }

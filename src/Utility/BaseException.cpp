@@ -2,6 +2,7 @@
 
 #include "Registry/RegistryErrorInfo.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/CommandLinePath.h"
 #include "Utility/OutsideText.h"
 #include "Utility/StringConversion.h"
 
@@ -153,10 +154,10 @@ std::string to_string(const TagErrorMessage& info)
 
 std::string to_string(const TagErrorPath& info)
 {
-    // Narrow paths on this platform are already UTF-8. A path is outside text: a line feed in it
+    // The program's text of the path (UTF-8 on Windows). A path is outside text: a line feed in it
     // must not start a forged log entry. The separator keeps it apart from the error code or the
     // message before it.
-    return ": " + OutsideText::ForLog(info.value().string());
+    return ": " + OutsideText::ForLog(CommandLinePath::Text(info.value()));
 }
 
 std::string to_string(const TagOperatorReason& info)

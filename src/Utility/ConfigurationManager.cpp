@@ -18,8 +18,6 @@ namespace Torvex { namespace Utility {
 
 namespace {
 
-const char* const DefaultConfigurationFile = "/etc/torvex/torvex.conf";
-
 using ValueMap = std::map<std::string, std::wstring>;
 
 constexpr std::size_t MaxFileSize = 1024 * 1024;
@@ -137,6 +135,8 @@ struct ConfigurationManager::Impl
     ValueMap values;
 };
 
+const char* const ConfigurationManager::EnvironmentVariable = "TORVEX_CONFIG";
+
 ConfigurationManager::ConfigurationManager() : ConfigurationManager(DefaultFile())
 {
 }
@@ -150,12 +150,12 @@ ConfigurationManager::~ConfigurationManager() = default;
 
 boost::filesystem::path ConfigurationManager::DefaultFile()
 {
-    const char* configured = std::getenv("TORVEX_CONFIG");
+    const char* configured = std::getenv(EnvironmentVariable);
     if (configured != nullptr && *configured != '\0')
     {
         return boost::filesystem::path(configured);
     }
-    return boost::filesystem::path(DefaultConfigurationFile);
+    return BuiltInFile();
 }
 
 bool ConfigurationManager::TryGetValue(const std::string& key, std::string& value) const

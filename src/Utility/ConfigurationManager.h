@@ -16,7 +16,8 @@ namespace Torvex { namespace Utility {
 // values, read through look-ups that fall back to the caller's default.
 //
 // The process-wide instance is filled from the file named by the TORVEX_CONFIG environment
-// variable, else /etc/torvex/torvex.conf: one Key=Value a line in UTF-8, "#" comment lines and
+// variable, else BuiltInFile() (/etc/torvex/torvex.conf on Linux, Torvex\torvex.conf in the common
+// application-data folder on Windows, C:\ProgramData): one Key=Value a line in UTF-8, "#" comment lines and
 // blank lines. Blanks around keys and values are dropped; a later line overrides an earlier one
 // with the same key. A missing file is an empty store.
 class ConfigurationManager
@@ -29,8 +30,13 @@ public:
     explicit ConfigurationManager(const boost::filesystem::path& file);
     ~ConfigurationManager() override;
 
+    // The environment variable that names another file.
+    static const char* const EnvironmentVariable;
+
     // The file the process-wide instance is filled from.
     static boost::filesystem::path DefaultFile();
+    // The platform's file, read when the environment names none.
+    static boost::filesystem::path BuiltInFile();
 
     // When present, converts the value to UTF-8 into `value` and returns true; otherwise leaves
     // `value` untouched and returns false.

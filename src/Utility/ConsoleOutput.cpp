@@ -1,16 +1,26 @@
 #include "Utility/ConsoleOutput.h"
 
+#include "Utility/ConsoleOutputPlatform.h"
+
 #include <cstdio>
 
 namespace Torvex { namespace Utility {
 
 void ConsoleOutput::Write(const std::string& text)
 {
+    if (Platform::WriteToConsole(stdout, text))
+    {
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void ConsoleOutput::WriteError(const std::string& text)
 {
+    if (Platform::WriteToConsole(stderr, text))
+    {
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

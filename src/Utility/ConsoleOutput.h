@@ -7,7 +7,9 @@ namespace Torvex { namespace Utility {
 // Text for standard output and standard error, written through the C library's streams (the
 // same buffers std::cout and std::cerr share by default). The programs need nothing else of
 // iostreams, whose set-up (eight stream objects and every facet of the classic locale) costs a
-// short run a measurable part of its start.
+// short run a measurable part of its start. On Windows a console window gets the text through
+// its wide interface, so names outside its code page show as they are; redirected output stays
+// UTF-8 bytes.
 class ConsoleOutput
 {
 public:

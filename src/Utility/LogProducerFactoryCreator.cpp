@@ -2,6 +2,7 @@
 
 #include "Utility/ApplicationDataFolderManager.h"
 #include "Utility/ApplicationInfo.h"
+#include "Utility/CommandLinePath.h"
 #include "Utility/LogLevel.h"
 #include "Utility/LogProducerFactoryInternal.h"
 #include "Utility/LogWriterClientFile/LogFilePlatform.h"
@@ -26,6 +27,13 @@ constexpr bool Compress = false;
 
 } // namespace
 
+boost::filesystem::path LogProducerFactoryCreator::LogFolder()
+{
+    return ApplicationDataFolderManager::Instance().GetLogFolder(
+        boost::filesystem::path(WideToUtf8(ApplicationInfo::Instance().GetExecutableName())),
+        ApplicationDataFolderManager::User, true);
+}
+
 LogProducerFactory* LogProducerFactoryCreator::Create()
 {
     const std::wstring executableName = ApplicationInfo::Instance().GetExecutableName();
@@ -36,8 +44,7 @@ LogProducerFactory* LogProducerFactoryCreator::Create()
     {
         // Made here by the log's own rules, not the folder manager's: a folder that others
         // control is refused before anything is created in it.
-        logFolder = ApplicationDataFolderManager::Instance().GetLogFolder(
-            boost::filesystem::path(WideToUtf8(executableName)), ApplicationDataFolderManager::User, true);
+        logFolder = LogFolder();
         Platform::PrepareLogFolder(logFolder);
     }
     catch (const std::exception& error)
@@ -47,7 +54,7 @@ LogProducerFactory* LogProducerFactoryCreator::Create()
         activation = ActivationNever;
     }
     boost::optional<std::uint64_t> maxFileSize = MaxFileSize;
-    service.Configure(activation, static_cast<int>(LogLevel::Debug), Utf8ToWide(logFolder.string()),
+    service.Configure(activation, static_cast<int>(LogLevel::Debug), Utf8ToWide(CommandLinePath::Text(logFolder)),
                       executableName, std::move(maxFileSize), MaxFiles, MaxAgeDays, Compress);
     return new LogProducerFactoryInternal();
 }

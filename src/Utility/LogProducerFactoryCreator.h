@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 namespace Torvex { namespace Utility {
 
 class LogProducerFactory;
@@ -9,6 +11,10 @@ struct LogProducerFactoryCreator
 {
     // Throws FilesystemException when the log folder cannot be created.
     static LogProducerFactory* Create();
+
+    // The folder this program logs to: the per-user log folder (for every account, an
+    // administrator's and the system's too) joined with the executable's file name; not created.
+    static boost::filesystem::path LogFolder();
 };
 
 }} // namespace Torvex::Utility

@@ -1,5 +1,7 @@
 #include "Vorn/VornPasswordInputWindows.h"
 
+#include "Utility/ConsoleOutput.h"
+
 #include <boost/system/error_code.hpp>
 
 #include <openssl/crypto.h>
@@ -45,7 +47,8 @@ bool VornPasswordInputWindows::ReadLine(const std::string& prompt, std::string& 
         std::unique_ptr<ConsoleEchoOff> echoOff;
         if (console)
         {
-            std::fputs(prompt.c_str(), stderr);
+            // The prompt names the file: through the console's wide interface it shows as it is.
+            Utility::ConsoleOutput::WriteError(prompt);
             std::fflush(stderr);
             echoOff = std::make_unique<ConsoleEchoOff>(input, mode);
         }

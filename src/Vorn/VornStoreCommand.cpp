@@ -1,5 +1,6 @@
 #include "Vorn/VornStoreCommand.h"
 
+#include "Utility/CommandLinePath.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
@@ -39,7 +40,7 @@ std::string Describe(const std::exception& failure)
     }
     if (const boost::filesystem::path* path = boost::get_error_info<Utility::TagErrorPath>(*error))
     {
-        text += ": " + path->string();
+        text += ": " + Utility::CommandLinePath::Text(*path);
     }
     return text.empty() ? std::string("unexpected failure") : text;
 }
@@ -110,7 +111,7 @@ void VornStoreCommand::PrintHelp(std::ostream& stream)
            << VornStorePlatform::HelpExample();
 }
 
-int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
+int VornStoreCommand::Run(const std::vector<std::wstring>& arguments, std::ostream& output, std::ostream& error)
 {
     const int exitCode = RunCommand(arguments, output, error);
     // A reader that closed standard output (or a full disk) loses the messages; the exit code
@@ -122,14 +123,14 @@ int VornStoreCommand::Run(const std::vector<std::string>& arguments, std::ostrea
     return exitCode;
 }
 
-int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error)
+int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std::ostream& output, std::ostream& error)
 {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help" || arguments[0] == "-h"))
+    if (arguments.size() == 1 && (arguments[0] == L"--help" || arguments[0] == L"-help" || arguments[0] == L"-h"))
     {
         PrintHelp(output);
         return ExitSuccess;
     }
-    if (arguments.size() != 1 || arguments[0].empty() || (arguments[0][0] == '-' && arguments[0] != "-"))
+    if (arguments.size() != 1 || arguments[0].empty() || (arguments[0][0] == L'-' && arguments[0] != L"-"))
     {
         error << "quorvel-store: "
               << (arguments.empty() ? "no certificate file given"
@@ -141,7 +142,9 @@ int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std:
         return ExitUsage;
     }
 
-    const boost::filesystem::path certificate = boost::filesystem::absolute(VornStorePlatform::PathFromUtf8(arguments[0])).lexically_normal().make_preferred();
+    const boost::filesystem::path certificate =
+        boost::filesystem::absolute(Utility::CommandLinePath::FromArgument(arguments[0])).lexically_normal().make_preferred();
+    const std::string certificateText = Utility::CommandLinePath::Text(certificate);
     std::string pathProblem;
     if (!VornStorePlatform::CheckStorablePath(certificate, pathProblem))
     {
@@ -163,7 +166,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std:
 
         std::string reason;
         if (!VornStorePlatform::ReadPassword(
-                "Password of " + Utility::OutsideText::ForConsole(certificate.string()) + ": ", password, reason))
+                "Password of " + Utility::OutsideText::ForConsole(certificateText) + ": ", password, reason))
         {
             Say(error, "quorvel-store: " + reason);
             return ExitFailure;
@@ -190,14 +193,14 @@ int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std:
         {
             // Not a question of the password: the file asks for more work than is allowed.
             const std::string* refusal = boost::get_error_info<Utility::TagOperatorReason>(refused);
-            error << "quorvel-store: " << certificate.string() << ": "
+            error << "quorvel-store: " << Utility::OutsideText::ForConsole(certificateText) << ": "
                   << (refusal != nullptr ? *refusal : std::string("too much key derivation"))
                   << "; nothing was stored\n";
             return ExitFailure;
         }
         catch (const std::exception&)
         {
-            Say(error, "quorvel-store: " + certificate.string() +
+            Say(error, "quorvel-store: " + certificateText +
                            " does not open as a PKCS#12 file with this password; nothing was stored");
             return ExitFailure;
         }
@@ -206,7 +209,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::string>& arguments, std:
         VornStorePlatform::PrepareProtection(output);
 
         VornTlsCertificateSettingsWriter::Write(certificate, password);
-        Say(output, "Stored the settings of " + certificate.string() + " in " + VornStorePlatform::DescribeStore());
+        Say(output, "Stored the settings of " + certificateText + " in " + VornStorePlatform::DescribeStore());
         return ExitSuccess;
     }
     catch (const std::exception& failure)

@@ -18,8 +18,9 @@ public:
     static constexpr int ExitFailure = 1;
     static constexpr int ExitUsage = 2;
 
-    // `arguments` without the program name. Messages go to `output` and `error`.
-    static int Run(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error);
+    // `arguments` without the program name, as the runner holds them (PreservedBytes on Linux).
+    // Messages go to `output` and `error`.
+    static int Run(const std::vector<std::wstring>& arguments, std::ostream& output, std::ostream& error);
 
     static void PrintUsage(std::ostream& stream);
     // The usage, options, exit codes, files and an example.
@@ -27,7 +28,7 @@ public:
 
 private:
     // Run without the final check of standard output.
-    static int RunCommand(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& error);
+    static int RunCommand(const std::vector<std::wstring>& arguments, std::ostream& output, std::ostream& error);
     // False, with the problem named, when the store exists but cannot be read or parsed, or its
     // folder is not a folder.
     static bool CheckStore(std::string& problem);

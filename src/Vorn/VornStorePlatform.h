@@ -44,7 +44,7 @@ std::string DescribeStore();
 
 // The usage lines about the environment, the help lines about the files and the help's example.
 const char* UsageEnvironment();
-const char* HelpFiles();
+std::string HelpFiles();
 const char* HelpExample();
 
 } // namespace VornStorePlatform

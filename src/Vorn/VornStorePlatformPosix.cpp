@@ -4,6 +4,7 @@
 #include "Registry/RegistryHive.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryStoreWriterPosix.h"
+#include "Utility/ConfigurationManager.h"
 #include "Utility/FileTrustPosix.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
@@ -117,11 +118,12 @@ const char* UsageEnvironment()
            "TORVEX_MACHINE_KEY (default /etc/torvex/machine.key), TORVEX_CONFIG (settings file).\n";
 }
 
-const char* HelpFiles()
+std::string HelpFiles()
 {
     return "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
            "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
-           "  $TORVEX_CONFIG (default /etc/torvex/torvex.conf)  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+           "  $TORVEX_CONFIG (default " +
+           Utility::ConfigurationManager::BuiltInFile().string() + ")  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
 }
 
 const char* HelpExample()

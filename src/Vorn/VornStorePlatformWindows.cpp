@@ -1,8 +1,12 @@
 #include "Vorn/VornStorePlatform.h"
 
 #include "Registry/RegistryStoreWriterWindows.h"
+#include "Utility/CommandLinePath.h"
+#include "Utility/ConfigurationManager.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/VornPasswordInputWindows.h"
+
+#include <exception>
 
 namespace Torvex { namespace Vorn { namespace VornStorePlatform {
 
@@ -57,10 +61,21 @@ const char* UsageEnvironment()
            "Environment: TORVEX_CONFIG (settings file).\n";
 }
 
-const char* HelpFiles()
+std::string HelpFiles()
 {
+    std::string configuration;
+    try
+    {
+        configuration = " (here " + Utility::CommandLinePath::Text(Utility::ConfigurationManager::BuiltInFile()) + ")";
+    }
+    catch (const std::exception&)
+    {
+        // The folder cannot be named: the help says where it is in words only.
+    }
     return "  HKEY_LOCAL_MACHINE\\Software\\Torvex  NUVCertFile, NUVCertPass (protected), NUVToolVer\n"
-           "  %TORVEX_CONFIG% (default \\etc\\torvex\\torvex.conf on the current drive)\n"
+           "  %TORVEX_CONFIG%, else %ProgramData%\\Torvex\\torvex.conf" +
+           configuration +
+           "\n"
            "                 Torvex.Vorn.TlsCertificatePasswordEntropy\n";
 }
 
@@ -68,7 +83,10 @@ const char* HelpExample()
 {
     return "  In a command prompt run as administrator (type the password when asked; it is not shown):\n"
            "  quorvel-store C:\\Certificates\\site.pfx\n"
-           "  quorvel /validate-existing\n";
+           "  quorvel /validate-existing\n"
+           "  Or with the password as the first line of a file, in cmd and in PowerShell:\n"
+           "  quorvel-store C:\\Certificates\\site.pfx < password.txt\n"
+           "  Get-Content password.txt -TotalCount 1 | quorvel-store C:\\Certificates\\site.pfx\n";
 }
 
 }}} // namespace Torvex::Vorn::VornStorePlatform

@@ -261,10 +261,11 @@ TEST_F(ConfigurationManagerTest, DefaultFileComesFromTheEnvironment)
     const ConfigurationManager fromEnvironment;
     EXPECT_EQ(3u, fromEnvironment.InternalGet<unsigned int>(RolloverKey, 24u));
 
+    const boost::filesystem::path builtIn = ConfigurationManagerTestSupport::BuiltInConfigurationFile();
     environment.Set("TORVEX_CONFIG", std::string());
-    EXPECT_EQ(boost::filesystem::path("/etc/torvex/torvex.conf"), ConfigurationManager::DefaultFile());
+    EXPECT_EQ(builtIn, ConfigurationManager::DefaultFile());
     environment.Set("TORVEX_CONFIG", boost::none);
-    EXPECT_EQ(boost::filesystem::path("/etc/torvex/torvex.conf"), ConfigurationManager::DefaultFile());
+    EXPECT_EQ(builtIn, ConfigurationManager::DefaultFile());
 }
 
 TEST_F(ConfigurationManagerTest, MalformedDefaultFileLeavesTheServiceUncreated)

@@ -9,4 +9,9 @@ int FolderOpenedAsFileError()
     return EISDIR;
 }
 
+boost::filesystem::path BuiltInConfigurationFile()
+{
+    return "/etc/torvex/torvex.conf";
+}
+
 } // namespace ConfigurationManagerTestSupport

@@ -1,9 +1,11 @@
 #include "Registry/RegistryErrorInfo.h"
 #include "Utility/ExceptionTestSupport.h"
+#include "Utility/CommandLinePath.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/FormatException.h"
 #include "Utility/RuntimeException.h"
+#include "Utility/StringConversion.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/exception/get_error_info.hpp>
@@ -212,7 +214,8 @@ TEST(ExceptionTest, AttachingATagAgainReplacesItsValue)
 
 TEST(ExceptionTest, ThrownExceptionIsCaughtByKindAndCarriesItsInfos)
 {
-    const boost::filesystem::path path("/tmp/\xC3\xA9t\xC3\xA9");
+    // A path as the programs make one (wide on Windows), shown in UTF-8.
+    const boost::filesystem::path path = CommandLinePath::FromArgument(Utf8ToWide("/tmp/\xC3\xA9t\xC3\xA9"));
     try
     {
         throw FilesystemException(TORVEX_THROW_LOCATION)

@@ -1,0 +1,11 @@
+#include "Utility/ConsoleOutputPlatform.h"
+
+namespace Torvex { namespace Utility { namespace Platform {
+
+// A terminal on Linux takes UTF-8 bytes as they are.
+bool WriteToConsole(std::FILE*, const std::string&)
+{
+    return false;
+}
+
+}}} // namespace Torvex::Utility::Platform

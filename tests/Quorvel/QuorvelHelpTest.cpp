@@ -1,0 +1,50 @@
+#include "Quorvel/QuorvelHelp.h"
+
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestFolder.h"
+#include "Utility/CommandLinePath.h"
+#include "Utility/ConfigurationManager.h"
+#include "Utility/LogProducerFactoryCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Torvex;
+using Torvex::Test::ScopedEnvironment;
+using Torvex::Test::TestFolder;
+
+namespace {
+
+std::string Text(const boost::filesystem::path& path)
+{
+    return Utility::CommandLinePath::Text(path);
+}
+
+// The help names the places the program reads and writes as the reading code works them out,
+// so that the two cannot drift apart.
+TEST(QuorvelHelpTest, NamesTheLogFolderTheLoggingSetUpUses)
+{
+    const std::string help = QuorvelHelp::Text();
+    const std::string folder = Text(Utility::LogProducerFactoryCreator::LogFolder());
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(std::string::npos, help.find(folder)) << folder << "\n" << help;
+}
+
+TEST(QuorvelHelpTest, NamesTheConfigurationFileThatIsRead)
+{
+    ScopedEnvironment environment;
+    environment.Set(Utility::ConfigurationManager::EnvironmentVariable, boost::none);
+    const std::string builtIn = Text(Utility::ConfigurationManager::BuiltInFile());
+    ASSERT_EQ(builtIn, Text(Utility::ConfigurationManager::DefaultFile()));
+    const std::string help = QuorvelHelp::Text();
+    EXPECT_NE(std::string::npos, help.find(builtIn)) << builtIn << "\n" << help;
+
+    const TestFolder folder;
+    const std::string named = Text(folder.Path() / "named.conf");
+    environment.Set(Utility::ConfigurationManager::EnvironmentVariable, named);
+    const std::string moved = QuorvelHelp::Text();
+    EXPECT_NE(std::string::npos, moved.find(named)) << named << "\n" << moved;
+}
+
+} // namespace
