@@ -3,6 +3,7 @@
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/err.h>
 #include <openssl/objects.h>
@@ -19,6 +20,8 @@ namespace {
 
 using Utility::Security::FipsAlgorithmUse;
 using Utility::Security::FipsMode;
+using Utility::Security::FipsStandard;
+using Utility::Security::Pkcs12Pbmac1;
 
 struct Pkcs12Free { void operator()(PKCS12* p) const { PKCS12_free(p); } };
 struct Pkcs7StackFree { void operator()(STACK_OF(PKCS7)* p) const { sk_PKCS7_pop_free(p, PKCS7_free); } };
@@ -92,11 +95,32 @@ std::string DescribePasswordBasedEncryption(const X509_ALGOR* algorithm)
     return text + ")";
 }
 
+// An allowed use whose parameters leave it unapproved (FIPS 140-3 only) says so.
+void MarkUnapproved(ContainerAlgorithmReport::Entry& entry, const X509_ALGOR* algorithm)
+{
+    if (entry.verdict == ContainerAlgorithmReport::Verdict::Allowed)
+    {
+        entry.unapproved = FipsMode::GetUnapprovedParameters(algorithm);
+        if (!entry.unapproved.empty())
+        {
+            entry.verdict = ContainerAlgorithmReport::Verdict::NotApproved;
+        }
+    }
+}
+
+// Allowed or merely unapproved: the verdict goes on past it.
+bool Opens(const ContainerAlgorithmReport::Entry& entry)
+{
+    return entry.verdict == ContainerAlgorithmReport::Verdict::Allowed ||
+           entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved;
+}
+
 void AddPasswordBasedEncryption(std::vector<ContainerAlgorithmReport::Entry>& entries, const X509_ALGOR* algorithm,
                                 FipsAlgorithmUse use)
 {
     entries.push_back({Utility::Security::GetFipsAlgorithmUseText(use), DescribePasswordBasedEncryption(algorithm),
                        Judge([&] { return FipsMode::CheckPasswordBasedEncryption(algorithm, use); })});
+    MarkUnapproved(entries.back(), algorithm);
 }
 
 void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags)
@@ -149,10 +173,19 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     {
         entries.push_back({macUse, "none", Verdict::Unsupported});
     }
+    else if (FipsMode::Standard() == FipsStandard::Fips1403 && OBJ_obj2nid(macAlgorithm->algorithm) == NID_pbmac1)
+    {
+        entries.push_back({macUse, Pkcs12Pbmac1::Describe(macAlgorithm),
+                           Judge([&] { return FipsMode::CheckPbmac1(macAlgorithm); })});
+        MarkUnapproved(entries.back(), macAlgorithm);
+    }
     else
     {
         const int digest = OBJ_obj2nid(macAlgorithm->algorithm);
-        entries.push_back({macUse, Name(macAlgorithm->algorithm, true),
+        // Under FIPS 140-3 the MAC's key derivation is what counts: the PKCS#12 one, refused.
+        const std::string derivation =
+            FipsMode::Standard() == FipsStandard::Fips1403 ? " (key from PKCS12KDF)" : "";
+        entries.push_back({macUse, Name(macAlgorithm->algorithm, true) + derivation,
                            Judge([&] { return FipsMode::CheckMacDigest(digest); })});
     }
 
@@ -176,8 +209,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
                                        FipsAlgorithmUse::CertificateBagEncryption);
             // The verdict decrypts parts in file order and stops at the first algorithm FIPS
             // mode does not allow: a part past that point was never opened, and is not here.
-            const bool opened = std::all_of(entries.begin(), entries.end(),
-                                            [](const Entry& entry) { return entry.verdict == Verdict::Allowed; });
+            const bool opened = std::all_of(entries.begin(), entries.end(), Opens);
             if (password != nullptr && opened)
             {
                 BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
@@ -203,6 +235,7 @@ std::string ContainerAlgorithmReport::Format(const std::vector<Entry>& entries)
         case Verdict::Allowed: text += "allowed in FIPS mode"; break;
         case Verdict::Refused: text += "refused in FIPS mode"; break;
         case Verdict::Unsupported: text += "not supported in FIPS mode"; break;
+        case Verdict::NotApproved: text += "allowed in FIPS mode, not approved (" + entry.unapproved + ")"; break;
         }
         text += '\n';
     }
