@@ -179,10 +179,10 @@ constexpr int approvedCiphers1403[] = {
     NID_aes_256_cbc_hmac_sha1, NID_aes_256_cbc_hmac_sha256,
     NID_des_ede3_ecb, NID_des_ede3_cbc};
 
-// Key types with a key manager in the provider; an EC key also needs one of its curves.
-constexpr int approvedKeyTypes1403[] = {NID_rsaEncryption, NID_rsassaPss,      NID_dsa,     NID_dhKeyAgreement,
-                                        NID_dhpublicnumber, NID_X9_62_id_ecPublicKey, NID_X25519, NID_X448,
-                                        NID_ED25519,        NID_ED448};
+// Key types with a key manager in the provider that default properties fips=yes reach (its
+// X25519 and X448 are marked fips=no); an EC key also needs one of its curves.
+constexpr int approvedKeyTypes1403[] = {NID_rsaEncryption,  NID_rsassaPss,           NID_dsa,    NID_dhKeyAgreement,
+                                        NID_dhpublicnumber, NID_X9_62_id_ecPublicKey, NID_ED25519, NID_ED448};
 
 // The NIST curves, prime and binary: the provider's EC has no other named curve.
 constexpr int approvedCurves1403[] = {
@@ -209,13 +209,18 @@ Verdict ClassifyDigest1403(int nid)
     return EVP_get_digestbynid(nid) != nullptr ? Verdict::Refused : Verdict::Unknown;
 }
 
+// Ciphers that OpenSSL 3.5 has in its legacy provider and our build leaves out (Debian builds
+// OpenSSL 3.0 without IDEA): the product's library knows them, so they are refused, not unknown.
+constexpr int ciphersKnownTo35[] = {NID_idea_ecb, NID_idea_cbc, NID_idea_cfb64, NID_idea_ofb64};
+
 Verdict ClassifyCipher1403(int nid)
 {
     if (Contains(approvedCiphers1403, nid))
     {
         return Verdict::Approved;
     }
-    return EVP_get_cipherbynid(nid) != nullptr ? Verdict::Refused : Verdict::Unknown;
+    return EVP_get_cipherbynid(nid) != nullptr || Contains(ciphersKnownTo35, nid) ? Verdict::Refused
+                                                                                   : Verdict::Unknown;
 }
 
 // --- Our error library -------------------------------------------------------------------

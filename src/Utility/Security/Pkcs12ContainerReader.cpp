@@ -450,20 +450,19 @@ bool SelectPbmac1Password(PKCS12* container, const Pkcs12Password& password, Sel
 
 // OpenSSL 3.5's PKCS12_parse in a process whose only provider is the FIPS one: the MAC's
 // algorithms are checked before the key is derived (a classic MAC is refused for its key
-// derivation before any password is tried); without a MAC, only an empty password goes on;
-// then the parts and bags in file order, each algorithm checked before its use.
+// derivation before any password is tried); a file without a MAC is read as it is; then the
+// parts and bags in file order, each algorithm checked before its use.
 bool ReadInFips1403Mode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
 {
     Pkcs12IterationBudget budget;
     SelectedPassword selected;
     if (!PKCS12_mac_present(container))
     {
+        // Nothing to verify: the parts are read with the password as it is.
         budget.ChargeVisible(container);
         if (!password.IsEmpty())
         {
-            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_ABSENT);
-            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
-            return false;
+            selected = SelectedPassword{password.Standard(), password.Standard()};
         }
         return ReadContents(container, selected, budget, contents);
     }
