@@ -3,7 +3,8 @@
 # of PKCS#12 files with the 3.5 command line (scripts/fips-reference.sh builds it), asks the
 # reference program (a FIPS-only process: fips + base providers, fips=yes) and the tool about
 # each, and prints one line a file: the case, both answers, the expected answer and why. Fails
-# when an answer differs from the other or from the expected one.
+# when an answer differs from the other or from the expected one, or when OpenSSL 3.5 does not
+# verify a PBMAC1 MAC that Pkcs12Pbmac1::Set wrote (test_pkcs12_pbmac1 beside the tool).
 #
 #   scripts/fips140-3-compare.sh build/quorvel [table-file]
 #
@@ -198,5 +199,11 @@ done <<<"$cases"
 cat "$output"
 [ -z "$table" ] || cp "$output" "$table"
 rm -f "$output"
-echo "fips140-3-compare: $count files, $failures differing from the OpenSSL $(cat "$prefix/VERSION" | cut -d= -f2) FIPS provider or from the table"
+echo "fips140-3-compare: $count files, $failures differing from the OpenSSL $(cut -d= -f2 "$prefix/VERSION") FIPS provider or from the table"
+
+# The PBMAC1 MAC that the tool's code writes (for /convert), verified by OpenSSL 3.5 itself: the
+# test program beside the tool does it once it is told where the reference is.
+pbmac1_test="$(dirname "$quorvel")/test_pkcs12_pbmac1"
+QUORVEL_FIPS_REFERENCE="$prefix" "$pbmac1_test" --gtest_filter='Pkcs12Pbmac1ReferenceTest.*' --gtest_brief=1 ||
+  failures=$((failures + 1))
 [ "$failures" -eq 0 ]

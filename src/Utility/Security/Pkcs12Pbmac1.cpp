@@ -308,7 +308,7 @@ bool Pkcs12Pbmac1::Verify(PKCS12* container, const char* password, int length)
     const X509_ALGOR* algorithm = nullptr;
     PKCS12_get0_mac(&expected, &algorithm, nullptr, nullptr, container);
     Parameters parameters;
-    if (expected == nullptr || !Decode(algorithm, parameters))
+    if (expected == nullptr || !IsPbmac1(container) || !Decode(algorithm, parameters))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
         return false;
