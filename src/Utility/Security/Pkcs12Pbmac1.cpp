@@ -342,7 +342,8 @@ void Pkcs12Pbmac1::Set(PKCS12* container, const std::string& password, int itera
     // The HMAC identifier whose digest is `digest` (hmacWithSHA256 for SHA256, ...).
     for (const int candidate : {NID_hmacWithSHA1, NID_hmacWithSHA224, NID_hmacWithSHA256, NID_hmacWithSHA384,
                                 NID_hmacWithSHA512, NID_hmacWithSHA512_224, NID_hmacWithSHA512_256,
-                                NID_hmac_sha3_224, NID_hmac_sha3_256, NID_hmac_sha3_384, NID_hmac_sha3_512})
+                                NID_hmac_sha3_224, NID_hmac_sha3_256, NID_hmac_sha3_384, NID_hmac_sha3_512,
+                                NID_hmacWithMD5})
     {
         if (HmacDigest(OBJ_nid2obj(candidate)) == digestNid)
         {
