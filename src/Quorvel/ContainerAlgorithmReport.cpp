@@ -123,12 +123,54 @@ void AddPasswordBasedEncryption(std::vector<ContainerAlgorithmReport::Entry>& en
     MarkUnapproved(entries.back(), algorithm);
 }
 
-void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags)
+// The key's type, and an EC key's curve: "id-ecPublicKey (secp256k1)".
+std::string DescribeKey(const PKCS8_PRIV_KEY_INFO* keyInfo)
 {
+    const ASN1_OBJECT* type = nullptr;
+    const X509_ALGOR* algorithm = nullptr;
+    if (PKCS8_pkey_get0(&type, nullptr, nullptr, &algorithm, keyInfo) != 1)
+    {
+        return "malformed key";
+    }
+    std::string text = Name(type, true);
+    int parameterType = 0;
+    const void* parameter = nullptr;
+    X509_ALGOR_get0(nullptr, &parameterType, &parameter, algorithm);
+    if (OBJ_obj2nid(type) == NID_X9_62_id_ecPublicKey && parameterType == V_ASN1_OBJECT)
+    {
+        text += " (" + Name(static_cast<const ASN1_OBJECT*>(parameter), true) + ")";
+    }
+    return text;
+}
+
+// Under FIPS 140-3 the key's type and curve count too: the verdict loads the first key.
+void AddKey(std::vector<ContainerAlgorithmReport::Entry>& entries, const PKCS8_PRIV_KEY_INFO* keyInfo)
+{
+    const bool first = std::none_of(entries.begin(), entries.end(), [](const ContainerAlgorithmReport::Entry& entry) {
+        return entry.use == Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::PrivateKey);
+    });
+    if (keyInfo != nullptr && first)
+    {
+        entries.push_back({Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::PrivateKey), DescribeKey(keyInfo),
+                           Judge([&] { return FipsMode::CheckPrivateKey(keyInfo); })});
+    }
+}
+
+using PrivateKeyInfoPointer = std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)>;
+
+void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags,
+                const std::string* password)
+{
+    const bool withKeys = FipsMode::Standard() == FipsStandard::Fips1403;
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
     {
         const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
-        if (PKCS12_SAFEBAG_get_nid(bag) != NID_pkcs8ShroudedKeyBag)
+        const int type = PKCS12_SAFEBAG_get_nid(bag);
+        if (withKeys && type == NID_keyBag)
+        {
+            AddKey(entries, PKCS12_SAFEBAG_get0_p8inf(bag));
+        }
+        if (type != NID_pkcs8ShroudedKeyBag)
         {
             continue;
         }
@@ -137,6 +179,14 @@ void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STA
         if (algorithm != nullptr)
         {
             AddPasswordBasedEncryption(entries, algorithm, FipsAlgorithmUse::KeyBagEncryption);
+            // Only as far as the verdict went: every algorithm so far lets it through.
+            if (withKeys && password != nullptr && std::all_of(entries.begin(), entries.end(), Opens))
+            {
+                const PrivateKeyInfoPointer keyInfo(
+                    PKCS12_decrypt_skey(bag, password->c_str(), static_cast<int>(password->size())),
+                    PKCS8_PRIV_KEY_INFO_free);
+                AddKey(entries, keyInfo.get());
+            }
         }
     }
 }
@@ -199,7 +249,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
             BagStack bags(PKCS12_unpack_p7data(part));
             if (bags)
             {
-                AddKeyBags(entries, bags.get());
+                AddKeyBags(entries, bags.get(), password);
             }
         }
         else if (type == NID_pkcs7_encrypted && part->d.encrypted != nullptr
@@ -215,7 +265,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
                 BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
                 if (bags)
                 {
-                    AddKeyBags(entries, bags.get());
+                    AddKeyBags(entries, bags.get(), password);
                 }
             }
         }

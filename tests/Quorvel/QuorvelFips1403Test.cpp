@@ -124,6 +124,7 @@ void PrintTo(const Fips1403Case& c, std::ostream* stream)
 const Fips1403Case Fips1403Cases[] = {
     {"Pbmac1WithAesOpens", "pbmac1-aes.pfx", Password, 0, "",
      "MAC: PBMAC1 (HMAC with SHA256, PBKDF2 with SHA256): allowed in FIPS mode\n"},
+    {"ExplainNamesTheKeyType", "pbmac1-aes.pfx", Password, 0, "", "private key: rsaEncryption: allowed in FIPS mode\n"},
     {"ClassicMacIsRefusedForItsKeyDerivation", "classic-aes.pfx", Password, 1,
      "FIPS mode refuses PKCS12KDF (MAC); see -explain", "MAC: SHA256 (key from PKCS12KDF): refused in FIPS mode\n"},
     {"ClassicMacIsRefusedWhateverThePassword", "classic-aes.pfx", "wrong", 1,
