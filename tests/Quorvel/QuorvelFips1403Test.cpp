@@ -13,6 +13,7 @@
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -95,10 +96,16 @@ protected:
         return (fixtures->Path() / name).make_preferred().string();
     }
 
+    // The streams with Windows' line ends made plain.
     ChildResult Run(const std::vector<std::string>& arguments) const
     {
-        return RunChild(QUORVEL_PROGRAM, arguments,
-                        ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, ""});
+        ChildResult result = RunChild(QUORVEL_PROGRAM, arguments,
+                                      ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, ""});
+        for (std::string* text : {&result.output, &result.errors})
+        {
+            text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+        }
+        return result;
     }
 
     const TestFolder home;

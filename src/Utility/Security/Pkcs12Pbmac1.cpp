@@ -26,6 +26,12 @@ using Pbkdf2Pointer = std::unique_ptr<PBKDF2PARAM, detail::OpenSslDeleter<PBKDF2
 constexpr long MinKeyLength = 20;
 constexpr long MaxKeyLength = EVP_MAX_MD_SIZE;
 
+// What is left between `cursor` and `end`, inside a buffer whose length fits a long.
+long Remaining(const unsigned char* cursor, const unsigned char* end)
+{
+    return static_cast<long>(end - cursor);
+}
+
 // PBMAC1-params ::= SEQUENCE { keyDerivationFunc AlgorithmIdentifier,
 //                              messageAuthScheme AlgorithmIdentifier }
 struct Pbmac1Parameters
@@ -51,15 +57,15 @@ bool DecodeParameters(const ASN1_TYPE* parameter, Pbmac1Parameters& decoded)
     // One definite-length SEQUENCE that fills the parameter, holding exactly two identifiers.
     const int header = ASN1_get_object(&cursor, &length, &tag, &objectClass, total);
     if ((header & 0x80) != 0 || header != V_ASN1_CONSTRUCTED || tag != V_ASN1_SEQUENCE ||
-        objectClass != V_ASN1_UNIVERSAL || length != end - cursor)
+        objectClass != V_ASN1_UNIVERSAL || length != Remaining(cursor, end))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_DECODE_ERROR);
         return false;
     }
-    decoded.keyDerivation.reset(d2i_X509_ALGOR(nullptr, &cursor, end - cursor));
+    decoded.keyDerivation.reset(d2i_X509_ALGOR(nullptr, &cursor, Remaining(cursor, end)));
     if (decoded.keyDerivation != nullptr)
     {
-        decoded.messageAuthentication.reset(d2i_X509_ALGOR(nullptr, &cursor, end - cursor));
+        decoded.messageAuthentication.reset(d2i_X509_ALGOR(nullptr, &cursor, Remaining(cursor, end)));
     }
     if (decoded.messageAuthentication == nullptr || cursor != end)
     {
@@ -186,15 +192,15 @@ bool AuthenticatedSafeContent(const PKCS12* container, std::vector<unsigned char
     int tag = 0;
     int objectClass = 0;
     // PFX ::= SEQUENCE { version INTEGER, authSafe ContentInfo, macData MacData OPTIONAL }
-    if (ASN1_get_object(&cursor, &length, &tag, &objectClass, end - cursor) != V_ASN1_CONSTRUCTED ||
-        tag != V_ASN1_SEQUENCE || ASN1_get_object(&cursor, &length, &tag, &objectClass, end - cursor) != 0 ||
-        tag != V_ASN1_INTEGER || length > end - cursor)
+    if (ASN1_get_object(&cursor, &length, &tag, &objectClass, Remaining(cursor, end)) != V_ASN1_CONSTRUCTED ||
+        tag != V_ASN1_SEQUENCE || ASN1_get_object(&cursor, &length, &tag, &objectClass, Remaining(cursor, end)) != 0 ||
+        tag != V_ASN1_INTEGER || length > Remaining(cursor, end))
     {
         return false;
     }
     cursor += length;
     const std::unique_ptr<PKCS7, detail::OpenSslDeleter<PKCS7_free>> authenticatedSafe(
-        d2i_PKCS7(nullptr, &cursor, end - cursor));
+        d2i_PKCS7(nullptr, &cursor, Remaining(cursor, end)));
     if (authenticatedSafe == nullptr || !PKCS7_type_is_data(authenticatedSafe.get()) ||
         authenticatedSafe->d.data == nullptr)
     {
