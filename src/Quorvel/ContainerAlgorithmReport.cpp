@@ -221,7 +221,9 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     const std::string macUse = Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::Mac);
     if (mac == nullptr || macAlgorithm == nullptr)
     {
-        entries.push_back({macUse, "none", Verdict::Unsupported});
+        // OpenSSL 3.5 reads a file without a MAC as it is; 1.0.2 refused to.
+        entries.push_back({macUse, "none",
+                           FipsMode::Standard() == FipsStandard::Fips1403 ? Verdict::Allowed : Verdict::Unsupported});
     }
     else if (FipsMode::Standard() == FipsStandard::Fips1403 && OBJ_obj2nid(macAlgorithm->algorithm) == NID_pbmac1)
     {

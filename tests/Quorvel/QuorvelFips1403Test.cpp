@@ -87,6 +87,9 @@ protected:
         write("pbmac1-camellia.pfx", WithPbmac1(camellia, 16, 2048));
         write("pbmac1-md5.pfx", WithPbmac1(Aes(), 16, 2048, EVP_md5()));
         write("pbmac1-sha3.pfx", WithPbmac1(Aes(), 16, 2048, EVP_sha3_512()));
+        ContainerLayout noMac = Aes();
+        noMac.macDigest = NID_undef;
+        write("nomac-aes.pfx", BuildContainer(noMac));
     }
 
     static void TearDownTestSuite() { fixtures.reset(); }
@@ -152,6 +155,7 @@ const Fips1403Case Fips1403Cases[] = {
     {"Pbmac1WithMd5IsRefused", "pbmac1-md5.pfx", Password, 1, "FIPS mode refuses MD5 (MAC); see -explain",
      "MAC: PBMAC1 (HMAC with MD5, PBKDF2 with MD5): refused in FIPS mode\n"},
     {"Pbmac1WithSha3Opens", "pbmac1-sha3.pfx", Password, 0, "", ""},
+    {"NoMacIsReadAsItIs", "nomac-aes.pfx", Password, 0, "", "MAC: none: allowed in FIPS mode\n"},
 };
 
 class QuorvelFips1403CaseTest : public QuorvelFips1403Test, public ::testing::WithParamInterface<Fips1403Case>
