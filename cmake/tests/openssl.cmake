@@ -10,3 +10,12 @@ quorvel_test(test_openssl
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl
   LABELS openssl)
+
+# The PBMAC1 MAC: set and verified here; OpenSSL 3.5 verifies what is set when
+# scripts/fips140-3-compare.sh runs the reference test with QUORVEL_FIPS_REFERENCE.
+quorvel_test(test_pkcs12_pbmac1
+  SOURCES
+    tests/Utility/Security/Pkcs12Pbmac1Test.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_openssl
+  LABELS openssl)

@@ -75,3 +75,15 @@ quorvel_test(test_quorvel_help
   SOURCES tests/Quorvel/QuorvelHelpTest.cpp
   LIBRARIES torvex_quorvel
   LABELS quorvel)
+
+# -fips140-3 end to end, on containers made in-process (PBMAC1 by Pkcs12Pbmac1::Set), on both
+# platforms.
+quorvel_test(test_quorvel_fips140_3
+  SOURCES
+    tests/Quorvel/QuorvelFips1403Test.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_openssl
+  LABELS quorvel)
+quorvel_test_paths(test_quorvel_fips140_3 SOURCES tests/Quorvel/QuorvelFips1403Test.cpp
+  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+add_dependencies(test_quorvel_fips140_3 quorvel)

@@ -3,6 +3,7 @@
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/err.h>
 #include <openssl/objects.h>
@@ -19,6 +20,8 @@ namespace {
 
 using Utility::Security::FipsAlgorithmUse;
 using Utility::Security::FipsMode;
+using Utility::Security::FipsStandard;
+using Utility::Security::Pkcs12Pbmac1;
 
 struct Pkcs12Free { void operator()(PKCS12* p) const { PKCS12_free(p); } };
 struct Pkcs7StackFree { void operator()(STACK_OF(PKCS7)* p) const { sk_PKCS7_pop_free(p, PKCS7_free); } };
@@ -92,19 +95,82 @@ std::string DescribePasswordBasedEncryption(const X509_ALGOR* algorithm)
     return text + ")";
 }
 
+// An allowed use whose parameters leave it unapproved (FIPS 140-3 only) says so.
+void MarkUnapproved(ContainerAlgorithmReport::Entry& entry, const X509_ALGOR* algorithm)
+{
+    if (entry.verdict == ContainerAlgorithmReport::Verdict::Allowed)
+    {
+        entry.unapproved = FipsMode::GetUnapprovedParameters(algorithm);
+        if (!entry.unapproved.empty())
+        {
+            entry.verdict = ContainerAlgorithmReport::Verdict::NotApproved;
+        }
+    }
+}
+
+// Allowed or merely unapproved: the verdict goes on past it.
+bool Opens(const ContainerAlgorithmReport::Entry& entry)
+{
+    return entry.verdict == ContainerAlgorithmReport::Verdict::Allowed ||
+           entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved;
+}
+
 void AddPasswordBasedEncryption(std::vector<ContainerAlgorithmReport::Entry>& entries, const X509_ALGOR* algorithm,
                                 FipsAlgorithmUse use)
 {
     entries.push_back({Utility::Security::GetFipsAlgorithmUseText(use), DescribePasswordBasedEncryption(algorithm),
                        Judge([&] { return FipsMode::CheckPasswordBasedEncryption(algorithm, use); })});
+    MarkUnapproved(entries.back(), algorithm);
 }
 
-void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags)
+// The key's type, and an EC key's curve: "id-ecPublicKey (secp256k1)".
+std::string DescribeKey(const PKCS8_PRIV_KEY_INFO* keyInfo)
 {
+    const ASN1_OBJECT* type = nullptr;
+    const X509_ALGOR* algorithm = nullptr;
+    if (PKCS8_pkey_get0(&type, nullptr, nullptr, &algorithm, keyInfo) != 1)
+    {
+        return "malformed key";
+    }
+    std::string text = Name(type, true);
+    int parameterType = 0;
+    const void* parameter = nullptr;
+    X509_ALGOR_get0(nullptr, &parameterType, &parameter, algorithm);
+    if (OBJ_obj2nid(type) == NID_X9_62_id_ecPublicKey && parameterType == V_ASN1_OBJECT)
+    {
+        text += " (" + Name(static_cast<const ASN1_OBJECT*>(parameter), true) + ")";
+    }
+    return text;
+}
+
+// Under FIPS 140-3 the key's type and curve count too: the verdict loads the first key.
+void AddKey(std::vector<ContainerAlgorithmReport::Entry>& entries, const PKCS8_PRIV_KEY_INFO* keyInfo)
+{
+    const bool first = std::none_of(entries.begin(), entries.end(), [](const ContainerAlgorithmReport::Entry& entry) {
+        return entry.use == Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::PrivateKey);
+    });
+    if (keyInfo != nullptr && first)
+    {
+        entries.push_back({Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::PrivateKey), DescribeKey(keyInfo),
+                           Judge([&] { return FipsMode::CheckPrivateKey(keyInfo); })});
+    }
+}
+
+using PrivateKeyInfoPointer = std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)>;
+
+void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags,
+                const std::string* password)
+{
+    const bool withKeys = FipsMode::Standard() == FipsStandard::Fips1403;
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
     {
         const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
-        if (PKCS12_SAFEBAG_get_nid(bag) != NID_pkcs8ShroudedKeyBag)
+        const int type = PKCS12_SAFEBAG_get_nid(bag);
+        if (withKeys && type == NID_keyBag)
+        {
+            AddKey(entries, PKCS12_SAFEBAG_get0_p8inf(bag));
+        }
+        if (type != NID_pkcs8ShroudedKeyBag)
         {
             continue;
         }
@@ -113,6 +179,14 @@ void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STA
         if (algorithm != nullptr)
         {
             AddPasswordBasedEncryption(entries, algorithm, FipsAlgorithmUse::KeyBagEncryption);
+            // Only as far as the verdict went: every algorithm so far lets it through.
+            if (withKeys && password != nullptr && std::all_of(entries.begin(), entries.end(), Opens))
+            {
+                const PrivateKeyInfoPointer keyInfo(
+                    PKCS12_decrypt_skey(bag, password->c_str(), static_cast<int>(password->size())),
+                    PKCS8_PRIV_KEY_INFO_free);
+                AddKey(entries, keyInfo.get());
+            }
         }
     }
 }
@@ -147,12 +221,23 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     const std::string macUse = Utility::Security::GetFipsAlgorithmUseText(FipsAlgorithmUse::Mac);
     if (mac == nullptr || macAlgorithm == nullptr)
     {
-        entries.push_back({macUse, "none", Verdict::Unsupported});
+        // OpenSSL 3.5 reads a file without a MAC as it is; 1.0.2 refused to.
+        entries.push_back({macUse, "none",
+                           FipsMode::Standard() == FipsStandard::Fips1403 ? Verdict::Allowed : Verdict::Unsupported});
+    }
+    else if (FipsMode::Standard() == FipsStandard::Fips1403 && OBJ_obj2nid(macAlgorithm->algorithm) == NID_pbmac1)
+    {
+        entries.push_back({macUse, Pkcs12Pbmac1::Describe(macAlgorithm),
+                           Judge([&] { return FipsMode::CheckPbmac1(macAlgorithm); })});
+        MarkUnapproved(entries.back(), macAlgorithm);
     }
     else
     {
         const int digest = OBJ_obj2nid(macAlgorithm->algorithm);
-        entries.push_back({macUse, Name(macAlgorithm->algorithm, true),
+        // Under FIPS 140-3 the MAC's key derivation is what counts: the PKCS#12 one, refused.
+        const std::string derivation =
+            FipsMode::Standard() == FipsStandard::Fips1403 ? " (key from PKCS12KDF)" : "";
+        entries.push_back({macUse, Name(macAlgorithm->algorithm, true) + derivation,
                            Judge([&] { return FipsMode::CheckMacDigest(digest); })});
     }
 
@@ -166,7 +251,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
             BagStack bags(PKCS12_unpack_p7data(part));
             if (bags)
             {
-                AddKeyBags(entries, bags.get());
+                AddKeyBags(entries, bags.get(), password);
             }
         }
         else if (type == NID_pkcs7_encrypted && part->d.encrypted != nullptr
@@ -176,14 +261,13 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
                                        FipsAlgorithmUse::CertificateBagEncryption);
             // The verdict decrypts parts in file order and stops at the first algorithm FIPS
             // mode does not allow: a part past that point was never opened, and is not here.
-            const bool opened = std::all_of(entries.begin(), entries.end(),
-                                            [](const Entry& entry) { return entry.verdict == Verdict::Allowed; });
+            const bool opened = std::all_of(entries.begin(), entries.end(), Opens);
             if (password != nullptr && opened)
             {
                 BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
                 if (bags)
                 {
-                    AddKeyBags(entries, bags.get());
+                    AddKeyBags(entries, bags.get(), password);
                 }
             }
         }
@@ -203,6 +287,7 @@ std::string ContainerAlgorithmReport::Format(const std::vector<Entry>& entries)
         case Verdict::Allowed: text += "allowed in FIPS mode"; break;
         case Verdict::Refused: text += "refused in FIPS mode"; break;
         case Verdict::Unsupported: text += "not supported in FIPS mode"; break;
+        case Verdict::NotApproved: text += "allowed in FIPS mode, not approved (" + entry.unapproved + ")"; break;
         }
         text += '\n';
     }

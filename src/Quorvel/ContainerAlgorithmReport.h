@@ -18,6 +18,8 @@ public:
         Allowed,
         Refused,
         Unsupported,
+        // Under FIPS 140-3: used, but with parameters that clear the module's approval indicator.
+        NotApproved,
     };
 
     struct Entry
@@ -25,6 +27,7 @@ public:
         std::string use;        // "MAC", "certificate bag encryption", ...
         std::string algorithm;  // e.g. "PBES2 (AES-256-CBC, PBKDF2 with hmacWithSHA256)"
         Verdict verdict;
+        std::string unapproved = {};  // for NotApproved: which parameters, and why
     };
 
     // `password` is UTF-8; null when the password is not known, or when the verdict did not get

@@ -46,8 +46,7 @@ std::string DescribeOpenSslCodes(const std::vector<unsigned long>& codes, const 
     {
         if (FipsMode::IsRefusal(code))
         {
-            const char* name = OBJ_nid2sn(FipsMode::GetRefusedAlgorithm(code));
-            return std::string("FIPS mode refuses ") + (name != nullptr ? name : "an algorithm") + " (" +
+            return "FIPS mode refuses " + FipsMode::GetRefusedAlgorithmName(code) + " (" +
                    Utility::Security::GetFipsAlgorithmUseText(
                        static_cast<Utility::Security::FipsAlgorithmUse>(FipsMode::GetRefusedUse(code))) +
                    "); see -explain";

@@ -34,6 +34,7 @@ const char* VerdictName(ContainerAlgorithmReport::Verdict verdict)
     case ContainerAlgorithmReport::Verdict::Allowed: return "allowed";
     case ContainerAlgorithmReport::Verdict::Refused: return "refused";
     case ContainerAlgorithmReport::Verdict::Unsupported: return "unsupported";
+    case ContainerAlgorithmReport::Verdict::NotApproved: return "notApproved";
     }
     return "unsupported";
 }
@@ -54,10 +55,17 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
         nlohmann::json list = nlohmann::json::array();
         for (const ContainerAlgorithmReport::Entry& entry : *algorithms)
         {
-            list.push_back({{"use", entry.use},
-                            {"algorithm", entry.algorithm},
-                            {"verdict", VerdictName(entry.verdict)},
-                            {"allowedInFipsMode", entry.verdict == ContainerAlgorithmReport::Verdict::Allowed}});
+            const bool allowed = entry.verdict == ContainerAlgorithmReport::Verdict::Allowed ||
+                                 entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved;
+            nlohmann::json item = {{"use", entry.use},
+                                   {"algorithm", entry.algorithm},
+                                   {"verdict", VerdictName(entry.verdict)},
+                                   {"allowedInFipsMode", allowed}};
+            if (entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved)
+            {
+                item["notApprovedBecause"] = entry.unapproved;
+            }
+            list.push_back(item);
         }
         answer["algorithms"] = list;
     }

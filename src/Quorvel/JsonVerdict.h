@@ -11,6 +11,8 @@ namespace Torvex {
 // The answer of "quorvel -json": one JSON object on one line,
 //   {"file": ..., "result": 0, "resultText": "...", "reason": ..., "reasonConcerns": ...,
 //    "algorithms": [{"use": ..., "algorithm": ..., "verdict": ..., "allowedInFipsMode": ...}]}
+// An algorithm whose verdict is "notApproved" (FIPS 140-3: used, but its parameters clear the
+// module's approval indicator) also has "notApprovedBecause".
 // "file" is the certificate file (null when none was named or stored), "reason" and
 // "reasonConcerns" the text and file of the failure reason (null when there is none),
 // "algorithms" is present only with -explain. Bytes that are not UTF-8 (in a file name) become

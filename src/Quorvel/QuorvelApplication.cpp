@@ -40,6 +40,8 @@ const char* const ResultLines[] = {
     "Certificate is not FIPS 140-2 compliant\n",
     "Could not validate certificate, possibly invalid format or wrong passphrase\n",
 };
+// The answer of 1 under -fips140-3; the others read the same.
+const char* const NotCompliant1403Line = "Certificate is not FIPS 140-3 compliant\n";
 
 void LogIfEnabled(LogLevel level, const std::string& message)
 {
@@ -107,7 +109,7 @@ void WriteReason(const FailureReason& reason)
 }
 
 const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"json",
-                                      L"help", L"-help"};
+                                      L"fips140-3", L"help", L"-help"};
 
 // An argument of two or more characters after "-" is an option. After "/" it is one only when it
 // names an option: anything else is an absolute path.
@@ -242,6 +244,10 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             {
                 json_ = true;
             }
+            else if (name == L"fips140-3")
+            {
+                fips1403_ = true;
+            }
             else if (name == L"-help" || name == L"help")
             {
                 help_ = true;
@@ -345,10 +351,12 @@ int QuorvelApplication::Run()
         return 0;
     }
 
-    if (!Utility::Security::FipsMode::IsEnabled())
+    using Utility::Security::FipsStandard;
+    const FipsStandard standard = fips1403_ ? FipsStandard::Fips1403 : FipsStandard::Fips1402;
+    if (!Utility::Security::FipsMode::IsEnabled() || Utility::Security::FipsMode::Standard() != standard)
     {
         LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
-        if (!Utility::Security::FipsMode::Enable())
+        if (!Utility::Security::FipsMode::Enable(standard))
         {
             const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
             LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
@@ -510,7 +518,7 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
         entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
                                                  password != nullptr ? &utf8Password : nullptr);
     }
-    const std::string resultLine = ResultLines[result];
+    const std::string resultLine = result == 1 && fips1403_ ? NotCompliant1403Line : ResultLines[result];
     if (json_)
     {
         Utility::ConsoleOutput::Write(JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1),

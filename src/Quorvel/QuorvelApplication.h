@@ -47,6 +47,8 @@ private:
     bool passwordFromStandardInput_ = false;
     bool explain_ = false;
     bool json_ = false;
+    // Answer for OpenSSL's FIPS 140-3 provider instead of the FIPS 140-2 module.
+    bool fips1403_ = false;
     bool help_ = false;
 };
 

@@ -65,6 +65,9 @@ std::string QuorvelHelp::Examples()
            "  openssl pkcs12 -export -in all.pem -out new.pfx \\\n"
            "      -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256\n"
            "  shred -u all.pem\n"
+           "For FIPS 140-3, with OpenSSL 3.4 or later:\n"
+           "  openssl pkcs12 -export -in all.pem -out new.pfx -pbmac1_pbkdf2 -pbmac1_pbkdf2_md SHA256 \\\n"
+           "      -macalg SHA256 -macsaltlen 16 -keypbe AES-256-CBC -certpbe AES-256-CBC\n"
            "\n"
            "Example:\n"
            "  printf '%s\\n' \"$PFX_PASSWORD\" | quorvel /validate -password-stdin site.pfx\n";

@@ -75,7 +75,9 @@ std::string QuorvelHelp::Examples()
            "  openssl pkcs12 -legacy -in old.pfx -nodes -passin env:OLD_PASSWORD |\n"
            "    openssl pkcs12 -export -out new.pfx -passout env:NEW_PASSWORD\n"
            "    -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256\n"
-           "  (one line: the break here is only for the width of the help)\n";
+           "  (one line: the break here is only for the width of the help)\n"
+           "For FIPS 140-3, with OpenSSL 3.4 or later, the second command also takes\n"
+           "  -pbmac1_pbkdf2 -pbmac1_pbkdf2_md SHA256 -macsaltlen 16\n";
 }
 
 } // namespace Torvex

@@ -14,6 +14,8 @@ const char* GetFipsAlgorithmUseText(FipsAlgorithmUse use)
         return "key bag encryption";
     case FipsAlgorithmUse::SignatureDigest:
         return "signature digest";
+    case FipsAlgorithmUse::PrivateKey:
+        return "private key";
     }
     return "unknown use";
 }

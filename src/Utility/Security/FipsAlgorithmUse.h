@@ -9,6 +9,7 @@ enum class FipsAlgorithmUse
     CertificateBagEncryption = 2,
     KeyBagEncryption = 3,
     SignatureDigest = 4,
+    PrivateKey = 5,
 };
 
 // "MAC", "certificate bag encryption", ...

@@ -2,6 +2,7 @@
 
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsSelfTest.h"
+#include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <string>
 
 namespace Torvex { namespace Utility { namespace Security {
 
@@ -22,6 +24,12 @@ namespace {
 const OpenSslManager& openSslManager = OpenSslManager::Instance();
 
 std::atomic<bool> fipsModeOn{false};
+std::atomic<FipsStandard> fipsStandard{FipsStandard::Fips1402};
+
+bool Is1403()
+{
+    return fipsStandard.load() == FipsStandard::Fips1403;
+}
 
 enum class Verdict
 {
@@ -152,9 +160,72 @@ int ResolveMacDigest(int nid)
     return found == std::end(macDigestNames) ? nid : found->digest;
 }
 
+// --- FIPS 140-3: OpenSSL 3.5's FIPS provider ------------------------------------------------
+
+// The digests of the provider (SHAKE has no HMAC, so no use here).
+constexpr int approvedDigests1403[] = {NID_sha1,       NID_sha224,     NID_sha256,     NID_sha384,
+                                       NID_sha512,     NID_sha512_224, NID_sha512_256, NID_sha3_224,
+                                       NID_sha3_256,   NID_sha3_384,   NID_sha3_512};
+
+// The provider's AES in every mode it has, and three-key triple DES (kept for decryption).
+constexpr int approvedCiphers1403[] = {
+    NID_aes_128_ecb, NID_aes_128_cbc, NID_aes_128_ofb128, NID_aes_128_cfb128, NID_aes_128_cfb1, NID_aes_128_cfb8,
+    NID_aes_128_ctr, NID_aes_128_gcm, NID_aes_128_ccm, NID_aes_128_xts, NID_id_aes128_wrap, NID_id_aes128_wrap_pad,
+    NID_aes_128_cbc_hmac_sha1, NID_aes_128_cbc_hmac_sha256,
+    NID_aes_192_ecb, NID_aes_192_cbc, NID_aes_192_ofb128, NID_aes_192_cfb128, NID_aes_192_cfb1, NID_aes_192_cfb8,
+    NID_aes_192_ctr, NID_aes_192_gcm, NID_aes_192_ccm, NID_id_aes192_wrap, NID_id_aes192_wrap_pad,
+    NID_aes_256_ecb, NID_aes_256_cbc, NID_aes_256_ofb128, NID_aes_256_cfb128, NID_aes_256_cfb1, NID_aes_256_cfb8,
+    NID_aes_256_ctr, NID_aes_256_gcm, NID_aes_256_ccm, NID_aes_256_xts, NID_id_aes256_wrap, NID_id_aes256_wrap_pad,
+    NID_aes_256_cbc_hmac_sha1, NID_aes_256_cbc_hmac_sha256,
+    NID_des_ede3_ecb, NID_des_ede3_cbc};
+
+// Key types with a key manager in the provider that default properties fips=yes reach (its
+// X25519 and X448 are marked fips=no); an EC key also needs one of its curves.
+constexpr int approvedKeyTypes1403[] = {NID_rsaEncryption,  NID_rsassaPss,           NID_dsa,    NID_dhKeyAgreement,
+                                        NID_dhpublicnumber, NID_X9_62_id_ecPublicKey, NID_ED25519, NID_ED448};
+
+// The NIST curves, prime and binary: the provider's EC has no other named curve.
+constexpr int approvedCurves1403[] = {
+    NID_secp224r1, NID_X9_62_prime256v1, NID_secp384r1, NID_secp521r1,
+    NID_sect233k1, NID_sect283k1, NID_sect409k1, NID_sect571k1,
+    NID_sect233r1, NID_sect283r1, NID_sect409r1, NID_sect571r1};
+
+// The PKCS#12 key derivation has no NID: a value no NID below the reason's mask takes names it.
+constexpr int pkcs12KdfAlgorithm = 0xFFF;
+constexpr const char* pkcs12KdfName = "PKCS12KDF";
+
+// The provider's PBKDF2 clears its approval indicator (and goes on) below these.
+constexpr std::size_t approvedMinimumSaltLength = 16;
+constexpr long approvedMinimumIterations = 1000;
+
+// 1403: approved when in the list; refused when OpenSSL knows the algorithm (the provider lacks
+// it); unknown otherwise.
+Verdict ClassifyDigest1403(int nid)
+{
+    if (Contains(approvedDigests1403, nid))
+    {
+        return Verdict::Approved;
+    }
+    return EVP_get_digestbynid(nid) != nullptr ? Verdict::Refused : Verdict::Unknown;
+}
+
+// Ciphers that OpenSSL 3.5 has in its legacy provider and our build leaves out (Debian builds
+// OpenSSL 3.0 without IDEA): the product's library knows them, so they are refused, not unknown.
+constexpr int ciphersKnownTo35[] = {NID_idea_ecb, NID_idea_cbc, NID_idea_cfb64, NID_idea_ofb64};
+
+Verdict ClassifyCipher1403(int nid)
+{
+    if (Contains(approvedCiphers1403, nid))
+    {
+        return Verdict::Approved;
+    }
+    return EVP_get_cipherbynid(nid) != nullptr || Contains(ciphersKnownTo35, nid) ? Verdict::Refused
+                                                                                   : Verdict::Unknown;
+}
+
 // --- Our error library -------------------------------------------------------------------
 
-constexpr int useCount = 4;
+constexpr int useCount = 5;
 // A refusal's reason: the use in bits 12 and up, the algorithm's NID below.
 constexpr int refusalUseShift = 12;
 constexpr int refusalNidMask = (1 << refusalUseShift) - 1;
@@ -232,7 +303,7 @@ void QueueUnsupported(int library, int reason, int nid)
 
 bool CheckDigestForUse(int nid, FipsAlgorithmUse use, int unsupportedLibrary, int unsupportedReason)
 {
-    switch (ClassifyDigest(nid))
+    switch (Is1403() ? ClassifyDigest1403(nid) : ClassifyDigest(nid))
     {
     case Verdict::Approved:
         return true;
@@ -248,7 +319,7 @@ bool CheckDigestForUse(int nid, FipsAlgorithmUse use, int unsupportedLibrary, in
 
 bool CheckCipherForUse(int nid, FipsAlgorithmUse use)
 {
-    switch (ClassifyCipher(nid))
+    switch (Is1403() ? ClassifyCipher1403(nid) : ClassifyCipher(nid))
     {
     case Verdict::Approved:
         return true;
@@ -266,6 +337,23 @@ bool CheckCipherForUse(int nid, FipsAlgorithmUse use)
 // first; then the key derivation ran before the cipher was set up.
 bool CheckPbeScheme(const PbeScheme& scheme, FipsAlgorithmUse use)
 {
+    if (Is1403())
+    {
+        // The provider has neither the PKCS#12 key derivation nor PKCS#5 v1.5's: the scheme is
+        // refused as a whole, unless OpenSSL does not know one of its parts at all.
+        if (EVP_get_cipherbynid(scheme.cipher) == nullptr)
+        {
+            QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_CIPHER, scheme.cipher);
+            return false;
+        }
+        if (EVP_get_digestbynid(scheme.digest) == nullptr)
+        {
+            QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_DIGEST, scheme.digest);
+            return false;
+        }
+        FipsMode::QueueRefusal(scheme.scheme, use);
+        return false;
+    }
     if (ClassifyCipher(scheme.cipher) == Verdict::Unknown)
     {
         QueueUnsupported(ERR_LIB_EVP, EVP_R_UNKNOWN_CIPHER, scheme.cipher);
@@ -308,6 +396,11 @@ bool CheckPbes2(const ASN1_TYPE* parameter, FipsAlgorithmUse use)
     {
         return false;
     }
+    if (Is1403() && OBJ_obj2nid(pbes2->keyfunc->algorithm) == NID_id_scrypt)
+    {
+        FipsMode::QueueRefusal(NID_id_scrypt, use);
+        return false;
+    }
     if (OBJ_obj2nid(pbes2->keyfunc->algorithm) != NID_id_pbkdf2)
     {
         QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION, pbes2->keyfunc->algorithm);
@@ -329,6 +422,24 @@ bool CheckPbes2(const ASN1_TYPE* parameter, FipsAlgorithmUse use)
     return CheckDigestForUse(digest, use, ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRF);
 }
 
+
+// The PBKDF2 parameters of a PBES2 identifier, or of a PBMAC1 identifier's key derivation.
+std::string DescribeUnapprovedPbkdf2(const std::string& salt, long iterations)
+{
+    std::string text;
+    if (salt.size() < approvedMinimumSaltLength)
+    {
+        text = "PBKDF2 salt of " + std::to_string(salt.size()) + " bytes, under " +
+               std::to_string(approvedMinimumSaltLength);
+    }
+    if (iterations < approvedMinimumIterations)
+    {
+        text += (text.empty() ? "" : "; ") + std::string("PBKDF2 count of ") + std::to_string(iterations) +
+                ", under " + std::to_string(approvedMinimumIterations);
+    }
+    return text;
+}
+
 } // namespace
 
 bool FipsMode::IsEnabled()
@@ -339,6 +450,21 @@ bool FipsMode::IsEnabled()
 bool FipsMode::Enable()
 {
     return Enable(FipsSelfTest::StandardTests());
+}
+
+bool FipsMode::Enable(FipsStandard standard)
+{
+    if (!Enable())
+    {
+        return false;
+    }
+    fipsStandard.store(standard);
+    return true;
+}
+
+FipsStandard FipsMode::Standard()
+{
+    return fipsStandard.load();
 }
 
 bool FipsMode::Enable(const std::vector<FipsKnownAnswerTest>& selfTests)
@@ -354,6 +480,7 @@ bool FipsMode::Enable(const std::vector<FipsKnownAnswerTest>& selfTests)
 void FipsMode::Disable()
 {
     fipsModeOn.store(false);
+    fipsStandard.store(FipsStandard::Fips1402);
 }
 
 std::string FipsMode::TakeFirstErrorText()
@@ -391,6 +518,17 @@ bool FipsMode::CheckMacDigest(int nameNid)
     if (!IsEnabled())
     {
         return true;
+    }
+    if (Is1403() && nameNid != NID_pbmac1)
+    {
+        // The digest is fetched first; then the key is derived with the PKCS#12 key derivation,
+        // which the provider lacks whatever the digest.
+        if (!CheckDigestForUse(nameNid, FipsAlgorithmUse::Mac, ERR_LIB_PKCS12, PKCS12_R_UNKNOWN_DIGEST_ALGORITHM))
+        {
+            return false;
+        }
+        QueueRefusal(pkcs12KdfAlgorithm, FipsAlgorithmUse::Mac);
+        return false;
     }
     return CheckDigestForUse(ResolveMacDigest(nameNid), FipsAlgorithmUse::Mac, ERR_LIB_PKCS12,
                              PKCS12_R_UNKNOWN_DIGEST_ALGORITHM);
@@ -441,6 +579,113 @@ bool FipsMode::CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use)
     return CheckCipherForUse(nid, use);
 }
 
+bool FipsMode::CheckPbmac1(const X509_ALGOR* algorithm)
+{
+    if (!IsEnabled())
+    {
+        return true;
+    }
+    if (!Is1403())
+    {
+        return CheckMacDigest(NID_pbmac1);
+    }
+    Pkcs12Pbmac1::Parameters parameters;
+    return Pkcs12Pbmac1::Decode(algorithm, parameters) &&
+           CheckDigestForUse(parameters.hmacDigest, FipsAlgorithmUse::Mac, ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM) &&
+           CheckDigestForUse(parameters.prfDigest, FipsAlgorithmUse::Mac, ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRF);
+}
+
+bool FipsMode::CheckPrivateKey(const PKCS8_PRIV_KEY_INFO* keyInfo)
+{
+    if (!IsEnabled() || !Is1403())
+    {
+        return true;
+    }
+    const ASN1_OBJECT* type = nullptr;
+    const X509_ALGOR* algorithm = nullptr;
+    if (PKCS8_pkey_get0(&type, nullptr, nullptr, &algorithm, keyInfo) != 1)
+    {
+        ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+        return false;
+    }
+    const int nid = OBJ_obj2nid(type);
+    if (!Contains(approvedKeyTypes1403, nid))
+    {
+        // A key OpenSSL 3.0 cannot decode (ML-DSA, ML-KEM, SLH-DSA, ...) is not checked, so it is
+        // no answer of 0; SM2 and the like are refused.
+        if (nid != NID_undef && EVP_PKEY_asn1_find(nullptr, nid) != nullptr)
+        {
+            QueueRefusal(nid, FipsAlgorithmUse::PrivateKey);
+            return false;
+        }
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRIVATE_KEY_ALGORITHM, type);
+        return false;
+    }
+    if (nid != NID_X9_62_id_ecPublicKey)
+    {
+        return true;
+    }
+    const ASN1_OBJECT* curve = nullptr;
+    int parameterType = 0;
+    const void* parameter = nullptr;
+    X509_ALGOR_get0(nullptr, &parameterType, &parameter, algorithm);
+    if (parameterType == V_ASN1_OBJECT)
+    {
+        curve = static_cast<const ASN1_OBJECT*>(parameter);
+    }
+    // Explicit parameters name no curve the provider could match: refused as EC itself.
+    const int curveNid = curve != nullptr ? OBJ_obj2nid(curve) : NID_X9_62_id_ecPublicKey;
+    if (Contains(approvedCurves1403, curveNid))
+    {
+        return true;
+    }
+    if (curveNid == NID_undef)
+    {
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_PRIVATE_KEY_ALGORITHM, curve);
+        return false;
+    }
+    QueueRefusal(curveNid, FipsAlgorithmUse::PrivateKey);
+    return false;
+}
+
+std::string FipsMode::GetUnapprovedParameters(const X509_ALGOR* algorithm)
+{
+    if (!Is1403() || algorithm == nullptr)
+    {
+        return std::string();
+    }
+    ERR_set_mark();
+    std::string text;
+    const int nid = OBJ_obj2nid(algorithm->algorithm);
+    if (nid == NID_pbmac1)
+    {
+        Pkcs12Pbmac1::Parameters parameters;
+        if (Pkcs12Pbmac1::Decode(algorithm, parameters))
+        {
+            text = DescribeUnapprovedPbkdf2(parameters.salt, parameters.iterations);
+        }
+    }
+    else if (nid == NID_pbes2)
+    {
+        const auto pbes2 = DecodeSequence<PBE2PARAM, d2i_PBE2PARAM, PBE2PARAM_free>(algorithm->parameter);
+        if (pbes2 != nullptr && pbes2->keyfunc != nullptr && OBJ_obj2nid(pbes2->keyfunc->algorithm) == NID_id_pbkdf2)
+        {
+            const auto pbkdf2 =
+                DecodeSequence<PBKDF2PARAM, d2i_PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc->parameter);
+            if (pbkdf2 != nullptr && pbkdf2->salt != nullptr && pbkdf2->salt->type == V_ASN1_OCTET_STRING)
+            {
+                const ASN1_OCTET_STRING* salt = pbkdf2->salt->value.octet_string;
+                text = DescribeUnapprovedPbkdf2(
+                    std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(salt)),
+                                static_cast<std::size_t>(ASN1_STRING_length(salt))),
+                    ASN1_INTEGER_get(pbkdf2->iter));
+            }
+        }
+    }
+    ERR_pop_to_mark();
+    return text;
+}
+
 void FipsMode::QueueSelfTestFailure(const std::string& testName)
 {
     ERR_raise_data(ErrorLibrary(), reasonSelfTestFailed, "%s", testName.c_str());
@@ -448,7 +693,15 @@ void FipsMode::QueueSelfTestFailure(const std::string& testName)
 
 void FipsMode::QueueRefusal(int nid, FipsAlgorithmUse use)
 {
-    ERR_raise(ErrorLibrary(), RefusalReason(nid, use));
+    if (!Is1403())
+    {
+        ERR_raise(ErrorLibrary(), RefusalReason(nid, use));
+        return;
+    }
+    // The 140-3 refusals have no registered text: the words travel with the error.
+    const char* name = nid == pkcs12KdfAlgorithm ? pkcs12KdfName : OBJ_nid2sn(nid);
+    ERR_raise_data(ErrorLibrary(), RefusalReason(nid, use), "%s for %s disabled for fips 140-3",
+                   name != nullptr ? name : "algorithm", GetFipsAlgorithmUseText(use));
 }
 
 bool FipsMode::IsRefusal(unsigned long errorCode)
@@ -465,6 +718,25 @@ int FipsMode::GetRefusedAlgorithm(unsigned long errorCode)
 int FipsMode::GetRefusedUse(unsigned long errorCode)
 {
     return IsRefusal(errorCode) ? ERR_GET_REASON(errorCode) >> refusalUseShift : 0;
+}
+
+}}} // namespace Torvex::Utility::Security
+
+namespace Torvex { namespace Utility { namespace Security {
+
+std::string FipsMode::GetRefusedAlgorithmName(unsigned long errorCode)
+{
+    if (!IsRefusal(errorCode))
+    {
+        return std::string();
+    }
+    const int nid = GetRefusedAlgorithm(errorCode);
+    if (nid == pkcs12KdfAlgorithm)
+    {
+        return pkcs12KdfName;
+    }
+    const char* name = OBJ_nid2sn(nid);
+    return name != nullptr ? name : "an algorithm";
 }
 
 }}} // namespace Torvex::Utility::Security

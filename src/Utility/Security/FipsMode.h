@@ -2,6 +2,7 @@
 
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsKnownAnswerTest.h"
+#include "Utility/Security/FipsStandard.h"
 
 #include <openssl/x509.h>
 
@@ -21,6 +22,14 @@ namespace Torvex { namespace Utility { namespace Security {
 // SHA-512/256, PBMAC1, a key derivation other than PBKDF2, ...) are unsupported: they fail, but
 // not as a refusal.
 //
+// Switched on for FipsStandard::Fips1403, the policy is instead that of OpenSSL 3.5's FIPS
+// provider: SHA-1, SHA-2 and SHA-3 digests, AES and three-key triple DES, PBKDF2 (also under
+// PBMAC1) and HMAC are there; the PKCS#12 key derivation (the classic MAC, every PKCS#12 PBE
+// scheme) and the PKCS#5 v1.5 schemes are not, nor any other algorithm OpenSSL knows. What
+// OpenSSL does not know at all is unsupported, as above. PBKDF2 salts under 16 bytes and counts
+// under 1000 only clear the provider's approval indicator: they pass, and
+// GetUnapprovedParameters names them.
+//
 // A refusal is queued on OpenSSL's error queue as an error of a library of our own whose reason
 // carries the algorithm and the use, rendered "<ALGORITHM> for <use> disabled for fips".
 class FipsMode
@@ -33,8 +42,12 @@ public:
     static bool Enable();
     // The same with the given self-tests in place of the standard ones.
     static bool Enable(const std::vector<FipsKnownAnswerTest>& selfTests);
-    // Switches FIPS mode off.
+    // The same for the given standard (Enable() alone keeps the standard set before).
+    static bool Enable(FipsStandard standard);
+    // Switches FIPS mode off and back to FIPS 140-2.
     static void Disable();
+    // The standard whose policy the checks apply.
+    static FipsStandard Standard();
     // Removes the oldest queued OpenSSL error and returns its rendering ("" when none is queued).
     static std::string TakeFirstErrorText();
 
@@ -52,6 +65,15 @@ public:
     // The same for an algorithm named by NID as PKCS12_create takes it: a PBE scheme, or a
     // cipher used under PBES2 with OpenSSL's default PRF. 0 and -1 (defaults, not encrypted) pass.
     static bool CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use);
+    // A PBMAC1 MAC algorithm identifier: its HMAC digest, then PBKDF2's PRF digest. Under FIPS
+    // 140-2 PBMAC1 is unsupported.
+    static bool CheckPbmac1(const X509_ALGOR* algorithm);
+    // The type of a private key (and an EC key's curve) that the product must load.
+    static bool CheckPrivateKey(const PKCS8_PRIV_KEY_INFO* keyInfo);
+
+    // Under FIPS 140-3, what about a PBES2 or PBMAC1 identifier leaves its use unapproved without
+    // refusing it ("PBKDF2 salt of 8 bytes, under 16"); empty when nothing does, or under 140-2.
+    static std::string GetUnapprovedParameters(const X509_ALGOR* algorithm);
 
     // Queues the failure of the named self-test.
     static void QueueSelfTestFailure(const std::string& testName);
@@ -62,6 +84,9 @@ public:
     // The refused algorithm's NID and its use in a refusal code; 0 for any other code.
     static int GetRefusedAlgorithm(unsigned long errorCode);
     static int GetRefusedUse(unsigned long errorCode);
+    // The refused algorithm's name ("MD5", "PKCS12KDF" for the PKCS#12 key derivation); empty
+    // for any other code.
+    static std::string GetRefusedAlgorithmName(unsigned long errorCode);
 };
 
 }}} // namespace Torvex::Utility::Security

@@ -4,6 +4,7 @@
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"
 #include "Utility/Security/Pkcs12Password.h"
+#include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -174,9 +175,14 @@ bool CheckKeyType(const PKCS8_PRIV_KEY_INFO* keyInfo)
     return false;
 }
 
+bool IsFips1403()
+{
+    return FipsMode::IsEnabled() && FipsMode::Standard() == FipsStandard::Fips1403;
+}
+
 bool TakeKey(const PKCS8_PRIV_KEY_INFO* keyInfo, detail::OpenSslEvpPKeyPointer& key)
 {
-    if (!CheckKeyType(keyInfo))
+    if (!(IsFips1403() ? FipsMode::CheckPrivateKey(keyInfo) : CheckKeyType(keyInfo)))
     {
         return false;
     }
@@ -409,10 +415,101 @@ bool ReadAsOpenSsl(PKCS12* container, const Pkcs12Password& password, Pkcs12Cont
     return ReadContents(container, selected, budget, contents);
 }
 
+// The PBMAC1 MAC, verified here because OpenSSL 3.0 cannot: no password, then the empty one for
+// an empty password, else the UTF-8 bytes (PBKDF2 takes them as they are, so there is no legacy
+// form to try).
+bool SelectPbmac1Password(PKCS12* container, const Pkcs12Password& password, SelectedPassword& selected)
+{
+    ERR_set_mark();
+    bool verified = false;
+    if (password.IsEmpty())
+    {
+        selected = SelectedPassword{};
+        verified = Pkcs12Pbmac1::Verify(container, nullptr, 0);
+        if (!verified)
+        {
+            selected = SelectedPassword{"", ""};
+            verified = Pkcs12Pbmac1::Verify(container, "", 0);
+        }
+    }
+    else
+    {
+        selected = SelectedPassword{password.Standard(), password.Standard()};
+        verified = Pkcs12Pbmac1::Verify(container, password.Standard(), -1);
+    }
+    if (verified)
+    {
+        ERR_pop_to_mark();
+    }
+    else
+    {
+        ERR_clear_last_mark();
+    }
+    return verified;
+}
+
+// OpenSSL 3.5's PKCS12_parse in a process whose only provider is the FIPS one: the MAC's
+// algorithms are checked before the key is derived (a classic MAC is refused for its key
+// derivation before any password is tried); a file without a MAC is read as it is; then the
+// parts and bags in file order, each algorithm checked before its use.
+bool ReadInFips1403Mode(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
+{
+    Pkcs12IterationBudget budget;
+    SelectedPassword selected;
+    if (!PKCS12_mac_present(container))
+    {
+        // Nothing to verify: the parts are read with the password as it is.
+        budget.ChargeVisible(container);
+        if (!password.IsEmpty())
+        {
+            selected = SelectedPassword{password.Standard(), password.Standard()};
+        }
+        return ReadContents(container, selected, budget, contents);
+    }
+    if (!Pkcs12Pbmac1::IsPbmac1(container))
+    {
+        if (!CheckMac(container))
+        {
+            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+            return false;
+        }
+        // Unreachable while the provider lacks the PKCS#12 key derivation; kept in case it comes.
+        budget.ChargeVisible(container);
+        if (!SelectPassword(container, password, selected))
+        {
+            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+            return false;
+        }
+        return ReadContents(container, selected, budget, contents);
+    }
+    const X509_ALGOR* algorithm = nullptr;
+    PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
+    Pkcs12Pbmac1::Parameters parameters;
+    if (!FipsMode::CheckPbmac1(algorithm) || !Pkcs12Pbmac1::Decode(algorithm, parameters))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+        return false;
+    }
+    budget.ChargeVisible(container);
+    // PBMAC1 derives with PBKDF2's own count, not the MacData's.
+    budget.Charge(parameters.iterations < 1 ? 0 : static_cast<std::uint64_t>(parameters.iterations),
+                  GetFipsAlgorithmUseText(FipsAlgorithmUse::Mac));
+    if (!SelectPbmac1Password(container, password, selected))
+    {
+        ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
+        return false;
+    }
+    return ReadContents(container, selected, budget, contents);
+}
+
 } // namespace
 
 bool Pkcs12ContainerReader::Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents)
 {
+    if (IsFips1403())
+    {
+        return ReadInFips1403Mode(container, password, contents);
+    }
     if (FipsMode::IsEnabled())
     {
         return ReadInFipsMode(container, password, contents);

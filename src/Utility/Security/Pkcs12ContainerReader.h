@@ -21,6 +21,11 @@ class Pkcs12Password;
 //   2. each part of the authenticated safe in file order, then its bags in order: the
 //      encryption of an encrypted part, of the first key bag (later key bags are skipped), the
 //      type of that key; certificates of other types than X.509 are skipped.
+// In FIPS 140-3 mode the structure is walked as OpenSSL 3.5's PKCS12_parse walks it in a process
+// whose only provider is the FIPS one: a classic MAC is refused for its PKCS#12 key derivation
+// before any password is tried, a PBMAC1 MAC is checked and verified by Pkcs12Pbmac1 (PBKDF2's
+// count charged to the budget as well), a file without a MAC is read as it is; then the parts
+// and bags as above, the key's type and curve checked by FipsMode::CheckPrivateKey.
 // Either way a password outside ASCII whose standard form does not verify the MAC is tried
 // once more in the legacy form. That form goes only where PKCS#12's own key derivation turns the
 // password into a BMPString (the MAC, the PKCS#12 PBE schemes); PBKDF2 and the PKCS#5 v1.5

@@ -34,6 +34,9 @@ public:
     // Charges the key bags of a part that has just been decrypted, before any of them is.
     void ChargeBags(const STACK_OF(PKCS12_SAFEBAG)* bags);
 
+    // Charges work that the caller found itself (a PBMAC1 key derivation's count).
+    void Charge(std::uint64_t iterations, const std::string& use);
+
     std::uint64_t Total() const { return total_; }
 
     // The iteration count that a password-based encryption algorithm declares (PKCS#12 and
@@ -43,7 +46,6 @@ public:
     static std::uint64_t Iterations(const X509_ALGOR* algorithm, const std::string& use);
 
 private:
-    void Charge(std::uint64_t iterations, const std::string& use);
     void ChargeBag(const PKCS12_SAFEBAG* bag);
 
     std::uint64_t total_ = 0;
