@@ -10,3 +10,5 @@ quorvel_test(test_openssl
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl
   LABELS openssl)
+# Its algorithm helpers share names with the fixtures' that the other sources bring in.
+set_source_files_properties(tests/Utility/Security/FipsModeTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
