@@ -72,6 +72,15 @@ function(quorvel_test name)
   add_executable(${name} ${ARG_SOURCES})
   quorvel_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The test sources of one program compile as a few combined sources: most of their compile time is
+  # spent in the same GoogleTest, Boost and standard headers.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_TESTS})
+  if(QUORVEL_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in an anonymous namespace reads to GCC as if declared in a header of the combined
+    # source; and inlined across the test sources, copies of byte vectors draw GCC's well-known false
+    # null-dereference findings. The library sources keep both warnings.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage -Wno-null-dereference)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorvel_test_support GTest::gtest GTest::gtest_main
       GTest::gmock)
   # One variable only: gtest_discover_tests splits property values at semicolons.

@@ -10,6 +10,8 @@ quorvel_test(test_openssl
     tests/Utility/Security/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_openssl
   LABELS openssl)
+# Its algorithm helpers share names with the fixtures' that the other sources bring in.
+set_source_files_properties(tests/Utility/Security/FipsModeTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The PBMAC1 MAC: set and verified here; OpenSSL 3.5 verifies what is set when
 # scripts/fips140-3-compare.sh runs the reference test with QUORVEL_FIPS_REFERENCE.

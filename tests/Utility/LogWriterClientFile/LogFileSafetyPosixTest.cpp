@@ -33,7 +33,7 @@ using boost::posix_time::hours;
 using boost::posix_time::ptime;
 
 constexpr uid_t OtherUser = 65534;
-const std::wstring AppName = L"app";
+const std::wstring SafetyAppName = L"app";
 
 ptime Now()
 {
@@ -42,12 +42,12 @@ ptime Now()
 
 std::string Name(const ptime& time)
 {
-    return WideToUtf8(LogWriterClientFileBase::MakeLogFileName(AppName, time));
+    return WideToUtf8(LogWriterClientFileBase::MakeLogFileName(SafetyAppName, time));
 }
 
 boost::shared_ptr<LogWriterClientFile> MakeWriter(const boost::filesystem::path& folder, int maxFiles = 2)
 {
-    return boost::make_shared<LogWriterClientFile>(Utf8ToWide(folder.string()), AppName, false, boost::none, maxFiles,
+    return boost::make_shared<LogWriterClientFile>(Utf8ToWide(folder.string()), SafetyAppName, false, boost::none, maxFiles,
                                                    30, nullptr, LogWriterClientFileBase::Clock(), 24u);
 }
 
@@ -238,7 +238,7 @@ TEST(LogFileSafetyPosixTest, RetentionLeavesAFileThatAnotherProcessWrites)
     TestFolder folder;
     const boost::filesystem::path logs = folder.Path() / "logs";
     auto makeWriter = [&]() {
-        return boost::make_shared<LogWriterClientFile>(Utf8ToWide(logs.string()), AppName, false, std::uint64_t{64}, 1,
+        return boost::make_shared<LogWriterClientFile>(Utf8ToWide(logs.string()), SafetyAppName, false, std::uint64_t{64}, 1,
                                                        30, nullptr, LogWriterClientFileBase::Clock(), 24u);
     };
     const Pipe started;

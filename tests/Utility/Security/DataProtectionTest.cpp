@@ -22,17 +22,17 @@ namespace {
 
 constexpr unsigned long LocalMachine = DataProtection::FlagLocalMachine;
 
-ConstBufferDescriptor View(const std::string& bytes)
+ConstBufferDescriptor BytesView(const std::string& bytes)
 {
     return ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-ConstBufferDescriptor View(const std::vector<std::uint8_t>& bytes)
+ConstBufferDescriptor BytesView(const std::vector<std::uint8_t>& bytes)
 {
     return ConstBufferDescriptor{bytes.data(), bytes.size()};
 }
 
-mode_t Mode(const boost::filesystem::path& file)
+mode_t FileMode(const boost::filesystem::path& file)
 {
     struct stat status
     {
@@ -58,10 +58,10 @@ protected:
 
     std::vector<std::uint8_t> Protect(const std::string& plain, const std::string* entropy)
     {
-        const ConstBufferDescriptor entropyView = entropy != nullptr ? View(*entropy) : ConstBufferDescriptor{};
+        const ConstBufferDescriptor entropyView = entropy != nullptr ? BytesView(*entropy) : ConstBufferDescriptor{};
         std::vector<std::uint8_t> blob;
         std::string reason;
-        EXPECT_TRUE(protection_.Protect(View(plain), entropy != nullptr ? &entropyView : nullptr, LocalMachine, blob,
+        EXPECT_TRUE(protection_.Protect(BytesView(plain), entropy != nullptr ? &entropyView : nullptr, LocalMachine, blob,
                                         reason))
             << reason;
         return blob;
@@ -88,10 +88,10 @@ TEST_F(DataProtectionTest, RoundTripKeepsEveryByte)
             ASSERT_EQ(DataProtectionPosix::HeaderSize + plain.size(), blob.size());
             EXPECT_EQ("TVDP\x01", std::string(blob.begin(), blob.begin() + 5));
 
-            const ConstBufferDescriptor entropyView = withEntropy != nullptr ? View(*withEntropy) : ConstBufferDescriptor{};
+            const ConstBufferDescriptor entropyView = withEntropy != nullptr ? BytesView(*withEntropy) : ConstBufferDescriptor{};
             std::string result = "stale";
             std::string reason = "stale";
-            EXPECT_TRUE(protection_.Unprotect(View(blob), withEntropy != nullptr ? &entropyView : nullptr,
+            EXPECT_TRUE(protection_.Unprotect(BytesView(blob), withEntropy != nullptr ? &entropyView : nullptr,
                                               LocalMachine | DataProtection::FlagUiForbidden, result, reason))
                 << reason;
             EXPECT_EQ(plain, result);
@@ -111,10 +111,10 @@ TEST_F(DataProtectionTest, NoEntropyAndEmptyEntropyAreTheSame)
 {
     const std::vector<std::uint8_t> blob = Protect("secret", nullptr);
     const std::string empty;
-    const ConstBufferDescriptor emptyView = View(empty);
+    const ConstBufferDescriptor emptyView = BytesView(empty);
     std::string plain;
     std::string reason;
-    EXPECT_TRUE(protection_.Unprotect(View(blob), &emptyView, LocalMachine, plain, reason)) << reason;
+    EXPECT_TRUE(protection_.Unprotect(BytesView(blob), &emptyView, LocalMachine, plain, reason)) << reason;
     EXPECT_EQ("secret", plain);
 }
 
@@ -158,11 +158,11 @@ TEST_F(DataProtectionTest, RefusesBlobsThatDoNotMatch)
     for (const auto& refusal : cases)
     {
         SCOPED_TRACE(refusal.name);
-        const ConstBufferDescriptor entropyView = refusal.entropy != nullptr ? View(*refusal.entropy) : ConstBufferDescriptor{};
+        const ConstBufferDescriptor entropyView = refusal.entropy != nullptr ? BytesView(*refusal.entropy) : ConstBufferDescriptor{};
         std::string plain = "stale";
         std::string reason;
         EXPECT_FALSE(DataProtectionPosix(refusal.key)
-                         .Unprotect(View(refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
+                         .Unprotect(BytesView(refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
                                     refusal.flags, plain, reason));
         EXPECT_EQ("", plain);
         EXPECT_NE(std::string::npos, reason.find(refusal.reason)) << reason;
@@ -173,7 +173,7 @@ TEST_F(DataProtectionTest, RefusesBlobsThatDoNotMatch)
 TEST_F(DataProtectionTest, EveryFlippedBitIsRefused)
 {
     const std::string entropy = "entropy";
-    const ConstBufferDescriptor entropyView = View(entropy);
+    const ConstBufferDescriptor entropyView = BytesView(entropy);
     const std::vector<std::uint8_t> blob = Protect("a password", &entropy);
     for (std::size_t byte = 0; byte < blob.size(); ++byte)
     {
@@ -183,7 +183,7 @@ TEST_F(DataProtectionTest, EveryFlippedBitIsRefused)
             damaged[byte] = static_cast<std::uint8_t>(damaged[byte] ^ (1u << bit));
             std::string plain;
             std::string reason;
-            EXPECT_FALSE(protection_.Unprotect(View(damaged), &entropyView, LocalMachine, plain, reason))
+            EXPECT_FALSE(protection_.Unprotect(BytesView(damaged), &entropyView, LocalMachine, plain, reason))
                 << "byte " << byte << " bit " << bit;
             EXPECT_EQ("", plain);
         }
@@ -218,7 +218,7 @@ TEST_F(DataProtectionTest, RefusesUnsafeKeyFilesAndSaysWhy)
         EXPECT_NE(std::string::npos, reason.find(refusal.reason)) << reason;
 
         std::vector<std::uint8_t> blob;
-        EXPECT_FALSE(DataProtectionPosix(refusal.file).Protect(View(std::string("x")), nullptr, LocalMachine, blob, reason));
+        EXPECT_FALSE(DataProtectionPosix(refusal.file).Protect(BytesView(std::string("x")), nullptr, LocalMachine, blob, reason));
         EXPECT_TRUE(blob.empty());
     }
 }
@@ -229,7 +229,7 @@ TEST_F(DataProtectionTest, RefusalReasonGoesToTheLog)
     std::string plain;
     std::string reason;
     const std::vector<std::uint8_t> blob = Protect("x", nullptr);
-    EXPECT_FALSE(DataProtectionPosix(file).Unprotect(View(blob), nullptr, LocalMachine, plain, reason));
+    EXPECT_FALSE(DataProtectionPosix(file).Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason));
     const std::string log = RegistryTest::LogCapture::Instance().Text();
     EXPECT_NE(std::string::npos, log.find("[DataProtection] Unable to unprotect data: the machine key file " +
                                           file.string() + " is readable or writable by group or others (mode 0644)"))
@@ -257,7 +257,7 @@ TEST_F(DataProtectionTest, SymbolicLinkToASafeKeyIsFollowed)
     const std::vector<std::uint8_t> blob = Protect("through a link", nullptr);
     std::string plain;
     std::string reason;
-    EXPECT_TRUE(DataProtectionPosix(link).Unprotect(View(blob), nullptr, LocalMachine, plain, reason)) << reason;
+    EXPECT_TRUE(DataProtectionPosix(link).Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason)) << reason;
     EXPECT_EQ("through a link", plain);
 }
 
@@ -268,7 +268,7 @@ TEST_F(DataProtectionTest, CreateIfMissingMakesAPrivateKeyOnce)
     const bool created = DataProtectionMachineKeyPosix::CreateIfMissing(file);
     ::umask(previousMask);
     ASSERT_TRUE(created);
-    EXPECT_EQ(0600u, Mode(file));
+    EXPECT_EQ(0600u, FileMode(file));
     EXPECT_EQ(32u, boost::filesystem::file_size(file));
     const std::string first = Torvex::Test::ReadFile(file);
 
@@ -295,9 +295,9 @@ TEST_F(DataProtectionTest, FrontUsesTheKeyNamedByTheEnvironment)
     EXPECT_EQ(keyFile_, DataProtectionPosix::GetMachineKeyFile());
     std::vector<std::uint8_t> blob;
     std::string reason;
-    ASSERT_TRUE(DataProtection::Protect(View(std::string("front")), nullptr, LocalMachine, blob, reason)) << reason;
+    ASSERT_TRUE(DataProtection::Protect(BytesView(std::string("front")), nullptr, LocalMachine, blob, reason)) << reason;
     std::string plain;
-    EXPECT_TRUE(protection_.Unprotect(View(blob), nullptr, LocalMachine, plain, reason)) << reason;
+    EXPECT_TRUE(protection_.Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason)) << reason;
     EXPECT_EQ("front", plain);
 
     environment.Set("TORVEX_MACHINE_KEY", boost::none);
