@@ -37,6 +37,16 @@ else()
     LABELS quorvel)
   add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
 
+  # Files that OpenSSL 1.0.2's FIPS module could not use although their algorithms pass: curves,
+  # AES key wrap, BOOLEAN attributes, PBES2 under a MAC made without a password.
+  quorvel_test(test_quorvel_fips1402_differences
+    SOURCES
+      tests/Quorvel/QuorvelFips1402DifferencesTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_fips1402_differences quorvel)
+
   # Both programs against hostile input: names that hold control text on every output (standard
   # output, standard error, the log, -json), passwords that look like options or hold a zero
   # byte, a reader that goes away, a MAC digest without a name.

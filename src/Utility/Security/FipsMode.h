@@ -3,6 +3,7 @@
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsKnownAnswerTest.h"
 
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <string>
@@ -52,6 +53,22 @@ public:
     // The same for an algorithm named by NID as PKCS12_create takes it: a PBE scheme, or a
     // cipher used under PBES2 with OpenSSL's default PRF. 0 and -1 (defaults, not encrypted) pass.
     static bool CheckPasswordBasedEncryption(int nid, FipsAlgorithmUse use);
+
+    // A private key the module could not load: on an elliptic curve other than the NIST curves
+    // (named, or given by parameters that match a named curve). Queues that as a failure that is
+    // not a refusal and returns false.
+    static bool CheckPrivateKey(const EVP_PKEY* key);
+
+    // Files that the module cannot open although each algorithm passes; each queues a failure
+    // that is not a refusal, with the attribute's or the curve's name as its data.
+    // A localKeyID or friendlyName attribute of a certificate bag holding a BOOLEAN that is true:
+    // 1.0.2 read it as a pointer and crashed.
+    static void QueueBooleanAttribute(int attributeNid);
+    // PBKDF2 asked to derive a key from no password at all: the MAC verified with the absent
+    // password, which 1.0.2 then handed to PBKDF2, and the module's HMAC takes no absent key.
+    static void QueueAbsentPassword();
+    // True for one of those failures, or an unsupported curve.
+    static bool IsUnopenable(unsigned long errorCode);
 
     // Queues the failure of the named self-test.
     static void QueueSelfTestFailure(const std::string& testName);
