@@ -9,6 +9,8 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/Pkcs12Password.cpp
   src/Utility/Security/Pkcs12ContainerReader.cpp
   src/Utility/Security/Pkcs12IterationBudget.cpp
+  src/Utility/Security/Pkcs12Writer.cpp
+  src/Utility/Security/Pkcs12Converter.cpp
   src/Utility/Security/X509CertificateAndPrivateKeyOpenSsl.cpp
   src/Utility/Security/X509CertificateFactoryOpenSsl.cpp
 )

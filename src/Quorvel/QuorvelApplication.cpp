@@ -6,6 +6,7 @@
 #include "Quorvel/JsonVerdict.h"
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
+#include "Utility/AtomicFileWriter.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/ConsoleOutput.h"
 #include "Utility/Logger.h"
@@ -14,13 +15,19 @@
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
+#include "Utility/ErrorInfo.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
+#include "Utility/Security/Pkcs12Converter.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
+#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <openssl/crypto.h>
 
@@ -105,8 +112,9 @@ void WriteReason(const FailureReason& reason)
     }
 }
 
-const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"json",
-                                      L"help", L"-help"};
+const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"convert", L"password-stdin",
+                                      L"new-password", L"overwrite", L"fips140-3", L"explain", L"json", L"help",
+                                      L"-help"};
 
 // An argument of two or more characters after "-" is an option. After "/" it is one only when it
 // names an option: anything else is an absolute path.
@@ -195,11 +203,52 @@ PasswordLine ReadPasswordLine(std::wstring& password)
     return PasswordLine::Read;
 }
 
+// Reads a password line from standard input, prompting on a console without echo.
+bool ReadConsolePassword(const std::string& prompt, std::wstring& password)
+{
+    std::string line;
+    std::string problem;
+    const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
+    if (read)
+    {
+        password = Utility::PreservedBytes::ToWide(line);
+    }
+    if (!line.empty())
+    {
+        OPENSSL_cleanse(&line[0], line.size());
+    }
+    if (!read)
+    {
+        WriteReason(FailureReason(std::string(), "/convert: " + problem));
+    }
+    return read;
+}
+
+void Wipe(std::wstring& text)
+{
+    if (!text.empty())
+    {
+        OPENSSL_cleanse(&text[0], text.size() * sizeof(wchar_t));
+    }
+}
+
+// Why a file could not be written, without the temporary name it may concern.
+FailureReason WriteFailure(const Utility::FilesystemException& error, const std::string& file)
+{
+    LogIfEnabled(LogLevel::Error, error, "Failed to write the converted certificate");
+    const boost::system::error_code* code = boost::get_error_info<Utility::TagErrorCode>(error);
+    return FailureReason(file, "cannot write the converted file" + (code != nullptr ? ": " + code->message() : ""));
+}
+
 } // namespace
 
 QuorvelApplication::QuorvelApplication() = default;
 
-QuorvelApplication::~QuorvelApplication() = default;
+QuorvelApplication::~QuorvelApplication()
+{
+    Wipe(certificatePassword_);
+    Wipe(newPassword_);
+}
 
 std::string QuorvelApplication::GetName() const
 {
@@ -212,12 +261,32 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     result.stop = true;
     result.exitCode = 1;
 
+    // /convert takes its second file where /validate takes the password.
+    for (const std::wstring& argument : arguments)
+    {
+        convert_ = convert_ || (IsOption(argument) && argument.substr(1) == L"convert");
+    }
     for (const std::wstring& argument : arguments)
     {
         if (IsOption(argument))
         {
             const std::wstring name = argument.substr(1);
-            if (name == L"validate-existing")
+            if (name == L"convert")
+            {
+            }
+            else if (name == L"new-password")
+            {
+                askNewPassword_ = true;
+            }
+            else if (name == L"overwrite")
+            {
+                overwrite_ = true;
+            }
+            else if (name == L"fips140-3")
+            {
+                target_ = Utility::Security::Pkcs12Target::Fips1403;
+            }
+            else if (name == L"validate-existing")
             {
                 validateExisting_ = true;
             }
@@ -251,6 +320,19 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         else if (certificatePath_.empty())
         {
             certificatePath_ = argument;
+        }
+        else if (convert_)
+        {
+            if (outputPath_.empty())
+            {
+                outputPath_ = argument;
+                continue;
+            }
+            // A password given here all the same is taken out of sight before the refusal.
+            CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
+            UsageError("/convert takes no password on the command line: give it on standard input "
+                       "(-password-stdin) or at the prompt");
+            return result;
         }
         else if (certificatePassword_.empty())
         {
@@ -286,6 +368,38 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.empty() || passwordFromStandardInput_))
     {
         UsageError("/validate-existing takes no file, password or -password-stdin");
+        return result;
+    }
+    if (convert_ && (validate_ || validateExisting_))
+    {
+        UsageError("one command at a time: /validate, /validate-existing or /convert");
+        return result;
+    }
+    if (!convert_ && (askNewPassword_ || overwrite_))
+    {
+        UsageError("-new-password and -overwrite go with /convert");
+        return result;
+    }
+    if (target_ == Utility::Security::Pkcs12Target::Fips1403)
+    {
+        // The PBMAC1 MAC that a FIPS 140-3 module needs cannot be written yet.
+        UsageError(convert_ ? "/convert -fips140-3: writing a file for FIPS 140-3 (PBMAC1 MAC) is not available "
+                              "in this version; /convert writes for FIPS 140-2"
+                            : "unknown option (see --help)");
+        return result;
+    }
+    if (convert_)
+    {
+        if (certificatePath_.empty() || outputPath_.empty())
+        {
+            UsageError("/convert needs the file to convert and the file to write");
+            return result;
+        }
+        if (!ReadConvertPasswords())
+        {
+            return result;
+        }
+        result.stop = false;
         return result;
     }
 
@@ -339,18 +453,14 @@ int QuorvelApplication::Run()
         Utility::ConsoleOutput::Write(QuorvelHelp::Text());
         return 0;
     }
-
-    if (!Utility::Security::FipsMode::IsEnabled())
+    // The input is opened with every algorithm allowed; FIPS mode comes on for the check of the copy.
+    if (convert_)
     {
-        LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
-        if (!Utility::Security::FipsMode::Enable())
-        {
-            const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
-            LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
-            WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
-            return 1;
-        }
-        LogIfEnabled(LogLevel::Info, "Enabled FIPS mode successfully");
+        return Convert();
+    }
+    if (!EnableFipsMode())
+    {
+        return 1;
     }
 
     if (validateExisting_)
@@ -365,6 +475,85 @@ int QuorvelApplication::Run()
     Utility::ConsoleOutput::WriteError("Unknown option specified\n");
     PrintUsage();
     return 1;
+}
+
+bool QuorvelApplication::EnableFipsMode() const
+{
+    if (Utility::Security::FipsMode::IsEnabled())
+    {
+        return true;
+    }
+    LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
+    if (!Utility::Security::FipsMode::Enable())
+    {
+        const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
+        LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
+        WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
+        return false;
+    }
+    LogIfEnabled(LogLevel::Info, "Enabled FIPS mode successfully");
+    return true;
+}
+
+bool QuorvelApplication::ReadConvertPasswords()
+{
+    if (passwordFromStandardInput_)
+    {
+        // One line for the password, a second one for the new password when one is asked for.
+        const auto take = [this](std::wstring& password, const std::string& what, const std::string& missing) {
+            const PasswordLine line = ReadPasswordLine(password);
+            if (line == PasswordLine::TooLong)
+            {
+                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what + " is longer than " +
+                                                             std::to_string(MaxPasswordLength) + " characters"));
+                return false;
+            }
+            if (line == PasswordLine::ZeroByte)
+            {
+                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what +
+                                                             " line holds a zero byte, which a PKCS#12 password "
+                                                             "cannot carry"));
+                return false;
+            }
+            if (line == PasswordLine::Missing)
+            {
+                UsageError("-password-stdin: standard input holds " + missing);
+                return false;
+            }
+            return true;
+        };
+        if (!take(certificatePassword_, "password", "no password line"))
+        {
+            return false;
+        }
+        if (askNewPassword_)
+        {
+            return take(newPassword_, "new password", "no second line with the new password");
+        }
+        newPassword_ = certificatePassword_;
+        return true;
+    }
+
+    const std::string input = Utility::OutsideText::ForConsole(Utility::PreservedBytes::ToNarrow(certificatePath_));
+    if (!ReadConsolePassword("Password of " + input + ": ", certificatePassword_))
+    {
+        return false;
+    }
+    if (!askNewPassword_)
+    {
+        newPassword_ = certificatePassword_;
+        return true;
+    }
+    std::wstring again;
+    const bool read = ReadConsolePassword("New password: ", newPassword_) &&
+                      ReadConsolePassword("New password again: ", again);
+    const bool same = read && again == newPassword_;
+    Wipe(again);
+    if (read && !same)
+    {
+        WriteReason(FailureReason(std::string(), "/convert: the new passwords differ"));
+    }
+    return same;
 }
 
 void QuorvelApplication::PrintUsage() const
@@ -439,25 +628,35 @@ int QuorvelApplication::ValidateExisting()
 
 int QuorvelApplication::Validate()
 {
-    int result = 0;
     FailureReason reason;
-    std::string file;
     std::vector<std::uint8_t> container;
+    const std::string file = Utility::PreservedBytes::ToNarrow(certificatePath_);
+    const int result = ValidateFile(file, file, certificatePassword_, reason, container);
+    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
+    // listing derives no key from the password.
+    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
+    return result;
+}
+
+int QuorvelApplication::ValidateFile(const std::string& shown, const boost::filesystem::path& path,
+                                     const std::wstring& password, FailureReason& reason,
+                                     std::vector<std::uint8_t>& container) const
+{
+    int result = 0;
+    const std::string& file = shown;
     try
     {
-        const std::string narrowPath = Utility::PreservedBytes::ToNarrow(certificatePath_);
-        file = narrowPath;
-        Progress("Validating certificate " + Utility::OutsideText::ForConsole(narrowPath) + "...\n");
+        Progress("Validating certificate " + Utility::OutsideText::ForConsole(shown) + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
-        const boost::shared_ptr<Utility::SimpleBuffer> buffer = Utility::ReadFileToBuffer(
-            narrowPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+        const boost::shared_ptr<Utility::SimpleBuffer> buffer =
+            Utility::ReadFileToBuffer(path, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         Progress("Trying to decode certificate...\n");
         if (explain_)
         {
             container.assign(buffer->Data(), buffer->Data() + buffer->Size());
         }
         factory.MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()},
-                                                    certificatePassword_);
+                                                    password);
     }
     catch (const Utility::OpenSslCryptographicException& error)
     {
@@ -479,9 +678,91 @@ int QuorvelApplication::Validate()
         reason = RecordUnknownFailure(file);
         result = 2;
     }
-    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
-    // listing derives no key from the password.
-    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
+    return result;
+}
+
+int QuorvelApplication::Convert()
+{
+    const std::string input = Utility::PreservedBytes::ToNarrow(certificatePath_);
+    const std::string output = Utility::PreservedBytes::ToNarrow(outputPath_);
+    const boost::filesystem::path outputPath(output);
+    FailureReason reason;
+    std::string file = input;
+    Utility::AtomicFileWriter writer(outputPath);
+    bool written = false;
+    try
+    {
+        // The same file under another name (a link, "./"): compared by identity, not by name.
+        boost::system::error_code error;
+        if (boost::filesystem::equivalent(boost::filesystem::path(input), outputPath, error))
+        {
+            reason = FailureReason(output, "is the file to convert itself; name a new file for the copy");
+        }
+        else if (!overwrite_ && boost::filesystem::symlink_status(outputPath, error).type() !=
+                                    boost::filesystem::file_not_found)
+        {
+            reason = FailureReason(output, "exists already; give -overwrite to replace it");
+        }
+        else
+        {
+            Progress("Converting certificate " + Utility::OutsideText::ForConsole(input) + "...\n");
+            const boost::shared_ptr<Utility::SimpleBuffer> buffer =
+                Utility::ReadFileToBuffer(input, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+            const Utility::SimpleBuffer converted = Utility::Security::Pkcs12Converter::Convert(
+                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_, newPassword_,
+                target_);
+            file = output;
+            Progress("Writing " + Utility::OutsideText::ForConsole(output) + "...\n");
+            writer.Write(converted.Data(), converted.Size());
+            written = true;
+        }
+    }
+    catch (const Utility::OpenSslCryptographicException& error)
+    {
+        reason = RecordFailure("Failed to decode certificate", error, file);
+    }
+    catch (const Utility::FilesystemException& error)
+    {
+        reason = file == output ? WriteFailure(error, output) : RecordFailure(ReadFailedMessage, error, file);
+    }
+    catch (const std::exception& error)
+    {
+        reason = RecordFailure("Unknown error while converting certificate", error, file);
+    }
+    catch (...)
+    {
+        reason = RecordUnknownFailure(file);
+    }
+    if (!written)
+    {
+        Answer(file, 2, reason, std::vector<std::uint8_t>(), nullptr);
+        return 2;
+    }
+
+    // The copy is checked as /validate checks a file, before it takes its name.
+    if (!EnableFipsMode())
+    {
+        return 1;
+    }
+    std::vector<std::uint8_t> container;
+    int result = ValidateFile(output, writer.TemporaryPath(), newPassword_, reason, container);
+    if (result == 0)
+    {
+        try
+        {
+            writer.Commit(overwrite_);
+        }
+        catch (const Utility::FilesystemException& error)
+        {
+            reason = WriteFailure(error, output);
+            result = 2;
+        }
+    }
+    else
+    {
+        reason = FailureReason(output, reason.Text() + "; the copy was not kept");
+    }
+    Answer(output, result, reason, container, result != 2 ? &newPassword_ : nullptr);
     return result;
 }
 
