@@ -47,6 +47,16 @@ else()
     LABELS quorvel)
   add_dependencies(test_quorvel_fips1402_differences quorvel)
 
+  # /convert: refused files become compliant copies; failures leave nothing behind.
+  quorvel_test(test_quorvel_convert
+    SOURCES
+      tests/Quorvel/QuorvelConvertTest.cpp
+      tests/Quorvel/Pkcs12Summary.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_convert quorvel)
+
   # Both programs against hostile input: names that hold control text on every output (standard
   # output, standard error, the log, -json), passwords that look like options or hold a zero
   # byte, a reader that goes away, a MAC digest without a name.

@@ -696,11 +696,13 @@ int QuorvelApplication::Convert()
         boost::system::error_code error;
         if (boost::filesystem::equivalent(boost::filesystem::path(input), outputPath, error))
         {
+            file = output;
             reason = FailureReason(output, "is the file to convert itself; name a new file for the copy");
         }
         else if (!overwrite_ && boost::filesystem::symlink_status(outputPath, error).type() !=
                                     boost::filesystem::file_not_found)
         {
+            file = output;
             reason = FailureReason(output, "exists already; give -overwrite to replace it");
         }
         else
