@@ -19,6 +19,16 @@ if(WIN32)
     LIBRARIES torvex_openssl
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel)
+
+  # /convert under Wine: refused files become compliant copies; failures leave nothing behind.
+  quorvel_test(test_quorvel_convert
+    SOURCES
+      tests/Quorvel/QuorvelConvertWindowsTest.cpp
+      tests/Quorvel/Pkcs12Summary.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS quorvel)
+  add_dependencies(test_quorvel_convert quorvel)
 else()
   quorvel_test(test_quorvel
     SOURCES

@@ -15,10 +15,10 @@ namespace Torvex { namespace Utility { namespace Security {
 // refused, checked right before each cryptographic use. OpenSSL 3 itself is not switched into
 // any mode; outside FIPS mode every check lets everything through.
 //
-// Approved: AES (every mode), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
+// Approved: AES (every mode but key wrap), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
 // HMAC and PBKDF2 with those digests, the PKCS#12 key derivation with those digests. Refused:
 // every other algorithm that a default build of 1.0.2 had (RC2, RC4, DES, two-key triple DES,
-// MD5, MD4, RIPEMD-160, ...). Algorithms that such a build did not have (MD2, RC5, SHA-3,
+// MD5, MD4, RIPEMD-160, AES key wrap, ...). Algorithms that such a build did not have (MD2, RC5, SHA-3,
 // SHA-512/256, PBMAC1, a key derivation other than PBKDF2, ...) are unsupported: they fail, but
 // not as a refusal.
 //
