@@ -232,6 +232,15 @@ void Wipe(std::wstring& text)
     }
 }
 
+// A name that nothing answers to, not even a dangling link; one that cannot be looked at (a
+// folder on its way cannot be searched) counts as absent, and writing it then says why it fails.
+bool IsAbsent(const boost::filesystem::path& path)
+{
+    boost::system::error_code error;
+    const boost::filesystem::file_type type = boost::filesystem::symlink_status(path, error).type();
+    return type == boost::filesystem::file_not_found || type == boost::filesystem::status_error;
+}
+
 // Why a file could not be written, without the temporary name it may concern.
 FailureReason WriteFailure(const Utility::FilesystemException& error, const std::string& file)
 {
@@ -699,8 +708,7 @@ int QuorvelApplication::Convert()
             file = output;
             reason = FailureReason(output, "is the file to convert itself; name a new file for the copy");
         }
-        else if (!overwrite_ && boost::filesystem::symlink_status(outputPath, error).type() !=
-                                    boost::filesystem::file_not_found)
+        else if (!overwrite_ && !IsAbsent(outputPath))
         {
             file = output;
             reason = FailureReason(output, "exists already; give -overwrite to replace it");

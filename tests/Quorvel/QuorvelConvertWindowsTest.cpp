@@ -173,7 +173,7 @@ TEST_P(QuorvelConvertRefusedWindowsTest, MakesACompliantCopyWithTheSameContents)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertRefusedWindowsTest, ::testing::ValuesIn(RefusedCases),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedCase>& refused) { return std::string(refused.param.name); });
 
 struct FailureCase
 {
@@ -250,7 +250,7 @@ TEST_P(QuorvelConvertFailureWindowsTest, SaysWhyAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureWindowsTest, ::testing::ValuesIn(FailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& failure) { return std::string(failure.param.name); });
 
 TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
 {
