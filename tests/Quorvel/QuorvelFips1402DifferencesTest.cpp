@@ -143,7 +143,6 @@ struct DifferenceCase
     const char* reason;  // after "quorvel: <file>: "; nullptr for none
 };
 
-const char* const CurveReason = "private key on a curve that FIPS mode does not have: ";
 const std::string Absent =
     "the MAC was made without a password, and FIPS mode's PBKDF2 takes no absent password";
 
