@@ -282,6 +282,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             const std::wstring name = argument.substr(1);
             if (name == L"convert")
             {
+                // Taken before the loop: it decides what the file arguments are.
             }
             else if (name == L"new-password")
             {

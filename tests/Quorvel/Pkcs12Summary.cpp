@@ -1,7 +1,8 @@
 #include "Pkcs12Summary.h"
 
+#include "Utility/OpenSslManager.h"
+
 #include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -132,8 +133,7 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12
 
 Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::string& password)
 {
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
     Pkcs12Summary summary;
     const unsigned char* cursor = der.data();
     std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),

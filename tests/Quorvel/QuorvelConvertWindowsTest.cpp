@@ -5,13 +5,13 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
+#include "Utility/OpenSslManager.h"
 #include "Utility/Security/Pkcs12Fixtures.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,8 +54,7 @@ ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
 // A friendly name and a local key id on the key's bag and the certificate's; RC2-40 certificates.
 Bytes NamedLegacyContainer()
 {
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
     const Identity& identity = Identity::Shared();
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
         sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });
