@@ -4,7 +4,8 @@
 # reference program (a FIPS-only process: fips + base providers, fips=yes) and the tool about
 # each, and prints one line a file: the case, both answers, the expected answer and why. Fails
 # when an answer differs from the other or from the expected one, or when OpenSSL 3.5 does not
-# verify a PBMAC1 MAC that Pkcs12Pbmac1::Set wrote (test_pkcs12_pbmac1 beside the tool).
+# verify a PBMAC1 MAC that Pkcs12Pbmac1::Set wrote (test_pkcs12_pbmac1 beside the tool), or does
+# not open a copy that `quorvel /convert -fips140-3` made of a file refused for its protection.
 #
 #   scripts/fips140-3-compare.sh build/quorvel [table-file]
 #
@@ -200,6 +201,25 @@ cat "$output"
 [ -z "$table" ] || cp "$output" "$table"
 rm -f "$output"
 echo "fips140-3-compare: $count files, $failures differing from the OpenSSL $(cut -d= -f2 "$prefix/VERSION") FIPS provider or from the table"
+
+# Every file refused for its protection (not for its key) converted for FIPS 140-3: the copy must
+# open in the reference and answer 0 from the tool.
+converted=0
+while IFS='|' read -r name expected password why how; do
+  [ "$expected" = 1 ] && [[ $name != key-* ]] || continue
+  [ "$password" = "<empty>" ] && password=""
+  copy="$name.converted.p12"
+  answer=0
+  printf '%s\n' "$password" | "$quorvel" /convert -fips140-3 -password-stdin "$name.p12" "$copy" >/dev/null 2>&1 ||
+    answer=$?
+  ref=$("$reference" "$fips_config" "$copy" "$password" 2>/dev/null || true)
+  converted=$((converted + 1))
+  if [ "$answer" != 0 ] || [ "$ref" != 0 ]; then
+    echo "fips140-3-compare: /convert -fips140-3 $name: tool $answer, reference $ref on the copy  <-- differs"
+    failures=$((failures + 1))
+  fi
+done <<<"$cases"
+echo "fips140-3-compare: $converted refused files converted with /convert -fips140-3, each opened by the reference"
 
 # The PBMAC1 MAC that the tool's code writes (for /convert), verified by OpenSSL 3.5 itself: the
 # test program beside the tool does it once it is told where the reference is.

@@ -10,6 +10,8 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/Pkcs12Pbmac1.cpp
   src/Utility/Security/Pkcs12ContainerReader.cpp
   src/Utility/Security/Pkcs12IterationBudget.cpp
+  src/Utility/Security/Pkcs12Writer.cpp
+  src/Utility/Security/Pkcs12Converter.cpp
   src/Utility/Security/X509CertificateAndPrivateKeyOpenSsl.cpp
   src/Utility/Security/X509CertificateFactoryOpenSsl.cpp
 )

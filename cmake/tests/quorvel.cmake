@@ -34,6 +34,16 @@ if(WIN32)
     LIBRARIES torvex_openssl
     LABELS quorvel)
   add_dependencies(test_quorvel_unicode_windows quorvel)
+
+  # /convert under Wine: refused files become compliant copies; failures leave nothing behind.
+  quorvel_test(test_quorvel_convert
+    SOURCES
+      tests/Quorvel/QuorvelConvertWindowsTest.cpp
+      tests/Quorvel/Pkcs12Summary.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl
+    LABELS quorvel)
+  add_dependencies(test_quorvel_convert quorvel)
 else()
   quorvel_test(test_quorvel
     SOURCES
@@ -51,6 +61,26 @@ else()
     LIBRARIES torvex_openssl Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
+
+  # Files that OpenSSL 1.0.2's FIPS module could not use although their algorithms pass: curves,
+  # AES key wrap, BOOLEAN attributes, PBES2 under a MAC made without a password.
+  quorvel_test(test_quorvel_fips1402_differences
+    SOURCES
+      tests/Quorvel/QuorvelFips1402DifferencesTest.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_fips1402_differences quorvel)
+
+  # /convert: refused files become compliant copies; failures leave nothing behind.
+  quorvel_test(test_quorvel_convert
+    SOURCES
+      tests/Quorvel/QuorvelConvertTest.cpp
+      tests/Quorvel/Pkcs12Summary.cpp
+      tests/Utility/Security/Pkcs12Fixtures.cpp
+    LIBRARIES torvex_openssl Boost::filesystem
+    LABELS quorvel)
+  add_dependencies(test_quorvel_convert quorvel)
 
   # Both programs against hostile input: names that hold control text on every output (standard
   # output, standard error, the log, -json), passwords that look like options or hold a zero

@@ -55,6 +55,12 @@ std::string DescribeOpenSslCodes(const std::vector<unsigned long>& codes, const 
     for (std::size_t i = 0; i < codes.size(); ++i)
     {
         const unsigned long code = codes[i];
+        if (FipsMode::IsUnopenable(code))
+        {
+            const char* reason = ERR_reason_error_string(code);
+            const std::string text = reason != nullptr ? reason : "cannot be opened in FIPS mode";
+            return i < data.size() && !data[i].empty() ? text + ": " + data[i] : text;
+        }
         if (Is(code, ERR_LIB_PKCS12, PKCS12_R_MAC_ABSENT))
         {
             return "has no MAC (integrity check), so it cannot be validated";

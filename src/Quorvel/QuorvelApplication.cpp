@@ -6,6 +6,7 @@
 #include "Quorvel/JsonVerdict.h"
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
+#include "Utility/AtomicFileWriter.h"
 #include "Utility/ConfigurationErrorsException.h"
 #include "Utility/CommandLinePath.h"
 #include "Utility/ConsoleOutput.h"
@@ -15,13 +16,19 @@
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
+#include "Utility/ErrorInfo.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
+#include "Utility/Security/Pkcs12Converter.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
+#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
+
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <openssl/crypto.h>
 
@@ -108,8 +115,9 @@ void WriteReason(const FailureReason& reason)
     }
 }
 
-const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"password-stdin", L"explain", L"json",
-                                      L"fips140-3", L"help", L"-help"};
+const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"convert", L"password-stdin",
+                                      L"new-password", L"overwrite", L"fips140-3", L"explain", L"json", L"help",
+                                      L"-help"};
 
 // An argument of two or more characters after "-" is an option. After "/" it is one only when it
 // names an option: anything else is an absolute path.
@@ -198,11 +206,61 @@ PasswordLine ReadPasswordLine(std::wstring& password)
     return PasswordLine::Read;
 }
 
+// Reads a password line from standard input, prompting on a console without echo.
+bool ReadConsolePassword(const std::string& prompt, std::wstring& password)
+{
+    std::string line;
+    std::string problem;
+    const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
+    if (read)
+    {
+        password = Utility::PreservedBytes::ToWide(line);
+    }
+    if (!line.empty())
+    {
+        OPENSSL_cleanse(&line[0], line.size());
+    }
+    if (!read)
+    {
+        WriteReason(FailureReason(std::string(), "/convert: " + problem));
+    }
+    return read;
+}
+
+void Wipe(std::wstring& text)
+{
+    if (!text.empty())
+    {
+        OPENSSL_cleanse(&text[0], text.size() * sizeof(wchar_t));
+    }
+}
+
+// A name that nothing answers to, not even a dangling link; one that cannot be looked at (a
+// folder on its way cannot be searched) counts as absent, and writing it then says why it fails.
+bool IsAbsent(const boost::filesystem::path& path)
+{
+    boost::system::error_code error;
+    const boost::filesystem::file_type type = boost::filesystem::symlink_status(path, error).type();
+    return type == boost::filesystem::file_not_found || type == boost::filesystem::status_error;
+}
+
+// Why a file could not be written, without the temporary name it may concern.
+FailureReason WriteFailure(const Utility::FilesystemException& error, const std::string& file)
+{
+    LogIfEnabled(LogLevel::Error, error, "Failed to write the converted certificate");
+    const boost::system::error_code* code = boost::get_error_info<Utility::TagErrorCode>(error);
+    return FailureReason(file, "cannot write the converted file" + (code != nullptr ? ": " + code->message() : ""));
+}
+
 } // namespace
 
 QuorvelApplication::QuorvelApplication() = default;
 
-QuorvelApplication::~QuorvelApplication() = default;
+QuorvelApplication::~QuorvelApplication()
+{
+    Wipe(certificatePassword_);
+    Wipe(newPassword_);
+}
 
 std::string QuorvelApplication::GetName() const
 {
@@ -215,6 +273,11 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     result.stop = true;
     result.exitCode = 1;
 
+    // /convert takes its second file where /validate takes the password.
+    for (const std::wstring& argument : arguments)
+    {
+        convert_ = convert_ || (IsOption(argument) && argument.substr(1) == L"convert");
+    }
     for (const std::wstring& argument : arguments)
     {
         if (QuorvelHelp::IsPlatformHelpArgument(argument))
@@ -224,7 +287,23 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         else if (IsOption(argument))
         {
             const std::wstring name = argument.substr(1);
-            if (name == L"validate-existing")
+            if (name == L"convert")
+            {
+                // Taken before the loop: it decides what the file arguments are.
+            }
+            else if (name == L"new-password")
+            {
+                askNewPassword_ = true;
+            }
+            else if (name == L"overwrite")
+            {
+                overwrite_ = true;
+            }
+            else if (name == L"fips140-3")
+            {
+                standard_ = Utility::Security::FipsStandard::Fips1403;
+            }
+            else if (name == L"validate-existing")
             {
                 validateExisting_ = true;
             }
@@ -244,10 +323,6 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             {
                 json_ = true;
             }
-            else if (name == L"fips140-3")
-            {
-                fips1403_ = true;
-            }
             else if (name == L"-help" || name == L"help")
             {
                 help_ = true;
@@ -262,6 +337,19 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         else if (certificatePath_.empty())
         {
             certificatePath_ = argument;
+        }
+        else if (convert_)
+        {
+            if (outputPath_.empty())
+            {
+                outputPath_ = argument;
+                continue;
+            }
+            // A password given here all the same is taken out of sight before the refusal.
+            CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
+            UsageError("/convert takes no password on the command line: give it on standard input "
+                       "(-password-stdin) or at the prompt");
+            return result;
         }
         else if (certificatePassword_.empty())
         {
@@ -297,6 +385,30 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.empty() || passwordFromStandardInput_))
     {
         UsageError("/validate-existing takes no file, password or -password-stdin");
+        return result;
+    }
+    if (convert_ && (validate_ || validateExisting_))
+    {
+        UsageError("one command at a time: /validate, /validate-existing or /convert");
+        return result;
+    }
+    if (!convert_ && (askNewPassword_ || overwrite_))
+    {
+        UsageError("-new-password and -overwrite go with /convert");
+        return result;
+    }
+    if (convert_)
+    {
+        if (certificatePath_.empty() || outputPath_.empty())
+        {
+            UsageError("/convert needs the file to convert and the file to write");
+            return result;
+        }
+        if (!ReadConvertPasswords())
+        {
+            return result;
+        }
+        result.stop = false;
         return result;
     }
 
@@ -350,20 +462,14 @@ int QuorvelApplication::Run()
         Utility::ConsoleOutput::Write(QuorvelHelp::Text());
         return 0;
     }
-
-    using Utility::Security::FipsStandard;
-    const FipsStandard standard = fips1403_ ? FipsStandard::Fips1403 : FipsStandard::Fips1402;
-    if (!Utility::Security::FipsMode::IsEnabled() || Utility::Security::FipsMode::Standard() != standard)
+    // The input is opened with every algorithm allowed; FIPS mode comes on for the check of the copy.
+    if (convert_)
     {
-        LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
-        if (!Utility::Security::FipsMode::Enable(standard))
-        {
-            const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
-            LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
-            WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
-            return 1;
-        }
-        LogIfEnabled(LogLevel::Info, "Enabled FIPS mode successfully");
+        return Convert();
+    }
+    if (!EnableFipsMode())
+    {
+        return 1;
     }
 
     if (validateExisting_)
@@ -378,6 +484,86 @@ int QuorvelApplication::Run()
     Utility::ConsoleOutput::WriteError("Unknown option specified\n");
     PrintUsage();
     return 1;
+}
+
+bool QuorvelApplication::EnableFipsMode() const
+{
+    if (Utility::Security::FipsMode::IsEnabled() && Utility::Security::FipsMode::Standard() == standard_)
+    {
+        return true;
+    }
+    LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
+    if (!Utility::Security::FipsMode::Enable(standard_))
+    {
+        const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
+        LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
+        WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
+        return false;
+    }
+    LogIfEnabled(LogLevel::Info, "Enabled FIPS mode successfully");
+    return true;
+}
+
+bool QuorvelApplication::ReadConvertPasswords()
+{
+    if (passwordFromStandardInput_)
+    {
+        // One line for the password, a second one for the new password when one is asked for.
+        const auto take = [this](std::wstring& password, const std::string& what, const std::string& missing) {
+            const PasswordLine line = ReadPasswordLine(password);
+            if (line == PasswordLine::TooLong)
+            {
+                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what + " is longer than " +
+                                                             std::to_string(MaxPasswordLength) + " characters"));
+                return false;
+            }
+            if (line == PasswordLine::ZeroByte)
+            {
+                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what +
+                                                             " line holds a zero byte, which a PKCS#12 password "
+                                                             "cannot carry"));
+                return false;
+            }
+            if (line == PasswordLine::Missing)
+            {
+                UsageError("-password-stdin: standard input holds " + missing);
+                return false;
+            }
+            return true;
+        };
+        if (!take(certificatePassword_, "password", "no password line"))
+        {
+            return false;
+        }
+        if (askNewPassword_)
+        {
+            return take(newPassword_, "new password", "no second line with the new password");
+        }
+        newPassword_ = certificatePassword_;
+        return true;
+    }
+
+    const std::string input = Utility::OutsideText::ForConsole(
+        Utility::CommandLinePath::Text(Utility::CommandLinePath::FromArgument(certificatePath_)));
+    if (!ReadConsolePassword("Password of " + input + ": ", certificatePassword_))
+    {
+        return false;
+    }
+    if (!askNewPassword_)
+    {
+        newPassword_ = certificatePassword_;
+        return true;
+    }
+    std::wstring again;
+    const bool read = ReadConsolePassword("New password: ", newPassword_) &&
+                      ReadConsolePassword("New password again: ", again);
+    const bool same = read && again == newPassword_;
+    Wipe(again);
+    if (read && !same)
+    {
+        WriteReason(FailureReason(std::string(), "/convert: the new passwords differ"));
+    }
+    return same;
 }
 
 void QuorvelApplication::PrintUsage() const
@@ -452,16 +638,27 @@ int QuorvelApplication::ValidateExisting()
 
 int QuorvelApplication::Validate()
 {
-    int result = 0;
     FailureReason reason;
-    std::string file;
     std::vector<std::uint8_t> container;
+    // Opened by the path the argument names (wide on Windows), shown as the program's text.
+    const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
+    const std::string file = Utility::CommandLinePath::Text(path);
+    const int result = ValidateFile(file, path, certificatePassword_, reason, container);
+    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
+    // listing derives no key from the password.
+    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
+    return result;
+}
+
+int QuorvelApplication::ValidateFile(const std::string& shown, const boost::filesystem::path& path,
+                                     const std::wstring& password, FailureReason& reason,
+                                     std::vector<std::uint8_t>& container) const
+{
+    int result = 0;
+    const std::string& file = shown;
     try
     {
-        // Opened by the path the argument names (wide on Windows), shown as the program's text.
-        const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
-        file = Utility::CommandLinePath::Text(path);
-        Progress("Validating certificate " + Utility::OutsideText::ForConsole(file) + "...\n");
+        Progress("Validating certificate " + Utility::OutsideText::ForConsole(shown) + "...\n");
         Utility::Security::X509CertificateFactoryOpenSsl factory;
         const boost::shared_ptr<Utility::SimpleBuffer> buffer =
             Utility::ReadFileToBuffer(path, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
@@ -471,7 +668,7 @@ int QuorvelApplication::Validate()
             container.assign(buffer->Data(), buffer->Data() + buffer->Size());
         }
         factory.MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()},
-                                                    certificatePassword_);
+                                                    password);
     }
     catch (const Utility::OpenSslCryptographicException& error)
     {
@@ -493,9 +690,93 @@ int QuorvelApplication::Validate()
         reason = RecordUnknownFailure(file);
         result = 2;
     }
-    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
-    // listing derives no key from the password.
-    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
+    return result;
+}
+
+int QuorvelApplication::Convert()
+{
+    const boost::filesystem::path inputPath = Utility::CommandLinePath::FromArgument(certificatePath_);
+    const boost::filesystem::path outputPath = Utility::CommandLinePath::FromArgument(outputPath_);
+    const std::string input = Utility::CommandLinePath::Text(inputPath);
+    const std::string output = Utility::CommandLinePath::Text(outputPath);
+    FailureReason reason;
+    std::string file = input;
+    Utility::AtomicFileWriter writer(outputPath);
+    bool written = false;
+    try
+    {
+        // The same file under another name (a link, "./"): compared by identity, not by name.
+        boost::system::error_code error;
+        if (boost::filesystem::equivalent(inputPath, outputPath, error))
+        {
+            file = output;
+            reason = FailureReason(output, "is the file to convert itself; name a new file for the copy");
+        }
+        else if (!overwrite_ && !IsAbsent(outputPath))
+        {
+            file = output;
+            reason = FailureReason(output, "exists already; give -overwrite to replace it");
+        }
+        else
+        {
+            Progress("Converting certificate " + Utility::OutsideText::ForConsole(input) + "...\n");
+            const boost::shared_ptr<Utility::SimpleBuffer> buffer =
+                Utility::ReadFileToBuffer(inputPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+            const Utility::SimpleBuffer converted = Utility::Security::Pkcs12Converter::Convert(
+                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_, newPassword_,
+                standard_);
+            file = output;
+            Progress("Writing " + Utility::OutsideText::ForConsole(output) + "...\n");
+            writer.Write(converted.Data(), converted.Size());
+            written = true;
+        }
+    }
+    catch (const Utility::OpenSslCryptographicException& error)
+    {
+        reason = RecordFailure("Failed to decode certificate", error, file);
+    }
+    catch (const Utility::FilesystemException& error)
+    {
+        reason = file == output ? WriteFailure(error, output) : RecordFailure(ReadFailedMessage, error, file);
+    }
+    catch (const std::exception& error)
+    {
+        reason = RecordFailure("Unknown error while converting certificate", error, file);
+    }
+    catch (...)
+    {
+        reason = RecordUnknownFailure(file);
+    }
+    if (!written)
+    {
+        Answer(file, 2, reason, std::vector<std::uint8_t>(), nullptr);
+        return 2;
+    }
+
+    // The copy is checked as /validate checks a file, before it takes its name.
+    if (!EnableFipsMode())
+    {
+        return 1;
+    }
+    std::vector<std::uint8_t> container;
+    int result = ValidateFile(output, writer.TemporaryPath(), newPassword_, reason, container);
+    if (result == 0)
+    {
+        try
+        {
+            writer.Commit(overwrite_);
+        }
+        catch (const Utility::FilesystemException& error)
+        {
+            reason = WriteFailure(error, output);
+            result = 2;
+        }
+    }
+    else
+    {
+        reason = FailureReason(output, reason.Text() + "; the copy was not kept");
+    }
+    Answer(output, result, reason, container, result != 2 ? &newPassword_ : nullptr);
     return result;
 }
 
@@ -518,7 +799,8 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
         entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
                                                  password != nullptr ? &utf8Password : nullptr);
     }
-    const std::string resultLine = result == 1 && fips1403_ ? NotCompliant1403Line : ResultLines[result];
+    const std::string resultLine =
+        result == 1 && standard_ == Utility::Security::FipsStandard::Fips1403 ? NotCompliant1403Line : ResultLines[result];
     if (json_)
     {
         Utility::ConsoleOutput::Write(JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1),

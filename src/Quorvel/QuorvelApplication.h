@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Application/IApplication.h"
+#include "Utility/Security/FipsStandard.h"
+
+#include <boost/filesystem/path.hpp>
 
 #include <cstdint>
 #include <string>
@@ -13,7 +16,8 @@ class FailureReason;
 
 // The tool: switches FIPS mode on, then opens the PKCS#12 file named on the command line
 // (/validate path pass) or the certificate the product stored on the machine
-// (/validate-existing) and answers 0 compliant, 1 not compliant, 2 not validated.
+// (/validate-existing) and answers 0 compliant, 1 not compliant, 2 not validated. /convert writes
+// a copy of a PKCS#12 file that the target standard accepts and answers for the copy.
 class QuorvelApplication : public Application::IApplication
 {
 public:
@@ -31,8 +35,17 @@ private:
     void PrintUsage() const;
     // The reason on standard error, then the usage line.
     void UsageError(const std::string& reason) const;
+    // Runs the self-tests and switches FIPS mode on; false (after saying why) when it cannot.
+    bool EnableFipsMode() const;
     int ValidateExisting();
     int Validate();
+    int Convert();
+    // The passwords /convert reads from standard input or the console; false after saying why.
+    bool ReadConvertPasswords();
+    // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
+    // and the reason; keeps the bytes in `container` for -explain.
+    int ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
+                     FailureReason& reason, std::vector<std::uint8_t>& container) const;
     // A progress line on standard output; none with -json.
     void Progress(const std::string& line) const;
     // The result line, or the JSON object, with the algorithm list for -explain (parts encrypted
@@ -42,13 +55,19 @@ private:
 
     std::wstring certificatePath_;
     std::wstring certificatePassword_;
+    // /convert: the file to write and its password (the input's when no new one is asked for).
+    std::wstring outputPath_;
+    std::wstring newPassword_;
+    // The module the answer is for (-fips140-3), and the one a converted copy must pass.
+    Utility::Security::FipsStandard standard_ = Utility::Security::FipsStandard::Fips1402;
     bool validateExisting_ = false;
     bool validate_ = false;
+    bool convert_ = false;
+    bool askNewPassword_ = false;
+    bool overwrite_ = false;
     bool passwordFromStandardInput_ = false;
     bool explain_ = false;
     bool json_ = false;
-    // Answer for OpenSSL's FIPS 140-3 provider instead of the FIPS 140-2 module.
-    bool fips1403_ = false;
     bool help_ = false;
 };
 

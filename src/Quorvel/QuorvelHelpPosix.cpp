@@ -60,7 +60,9 @@ std::string QuorvelHelp::FilesAndEnvironment()
 
 std::string QuorvelHelp::Examples()
 {
-    return "Re-exporting a refused file with AES and a SHA-256 MAC:\n"
+    return "Re-exporting a refused file with AES and a SHA-256 MAC, the key never in clear on disk:\n"
+           "  quorvel /convert old.pfx new.pfx\n"
+           "or with the openssl tool:\n"
            "  openssl pkcs12 -legacy -in old.pfx -nodes -out all.pem\n"
            "  openssl pkcs12 -export -in all.pem -out new.pfx \\\n"
            "      -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256\n"

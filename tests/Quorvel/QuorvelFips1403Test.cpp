@@ -41,7 +41,8 @@ Bytes WithPbmac1(const ContainerLayout& layout, int saltLength, int iterations, 
     const Bytes der = BuildContainer(layout);
     const unsigned char* cursor = der.data();
     const std::unique_ptr<PKCS12, Pkcs12Free> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
-    Pkcs12Pbmac1::Set(container.get(), Password, iterations, saltLength, digest);
+    Pkcs12Pbmac1::Set(container.get(), Password.c_str(), static_cast<int>(Password.size()), iterations, saltLength,
+                      digest);
     unsigned char* out = nullptr;
     const int length = i2d_PKCS12(container.get(), &out);
     Bytes result(out, out + (length > 0 ? length : 0));

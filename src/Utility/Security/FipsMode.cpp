@@ -4,6 +4,7 @@
 #include "Utility/Security/FipsSelfTest.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -68,13 +69,13 @@ constexpr DigestName macDigestNames[] = {
 
 constexpr int approvedCiphers[] = {
     NID_aes_128_ecb, NID_aes_128_cbc, NID_aes_128_ofb128, NID_aes_128_cfb128, NID_aes_128_cfb1, NID_aes_128_cfb8,
-    NID_aes_128_ctr, NID_aes_128_gcm, NID_aes_128_ccm, NID_aes_128_xts, NID_aes_128_ocb, NID_id_aes128_wrap,
-    NID_id_aes128_wrap_pad, NID_aes_128_cbc_hmac_sha1, NID_aes_128_cbc_hmac_sha256,
+    NID_aes_128_ctr, NID_aes_128_gcm, NID_aes_128_ccm, NID_aes_128_xts, NID_aes_128_ocb,
+    NID_aes_128_cbc_hmac_sha1, NID_aes_128_cbc_hmac_sha256,
     NID_aes_192_ecb, NID_aes_192_cbc, NID_aes_192_ofb128, NID_aes_192_cfb128, NID_aes_192_cfb1, NID_aes_192_cfb8,
-    NID_aes_192_ctr, NID_aes_192_gcm, NID_aes_192_ccm, NID_aes_192_ocb, NID_id_aes192_wrap, NID_id_aes192_wrap_pad,
+    NID_aes_192_ctr, NID_aes_192_gcm, NID_aes_192_ccm, NID_aes_192_ocb,
     NID_aes_256_ecb, NID_aes_256_cbc, NID_aes_256_ofb128, NID_aes_256_cfb128, NID_aes_256_cfb1, NID_aes_256_cfb8,
-    NID_aes_256_ctr, NID_aes_256_gcm, NID_aes_256_ccm, NID_aes_256_xts, NID_aes_256_ocb, NID_id_aes256_wrap,
-    NID_id_aes256_wrap_pad, NID_aes_256_cbc_hmac_sha1, NID_aes_256_cbc_hmac_sha256,
+    NID_aes_256_ctr, NID_aes_256_gcm, NID_aes_256_ccm, NID_aes_256_xts, NID_aes_256_ocb,
+    NID_aes_256_cbc_hmac_sha1, NID_aes_256_cbc_hmac_sha256,
     // Three-key triple DES.
     NID_des_ede3_ecb, NID_des_ede3_cbc, NID_des_ede3_cfb64, NID_des_ede3_cfb1, NID_des_ede3_cfb8,
     NID_des_ede3_ofb64, NID_id_smime_alg_CMS3DESwrap};
@@ -96,7 +97,16 @@ constexpr int refusedCiphers[] = {
     NID_camellia_192_ecb, NID_camellia_192_cbc, NID_camellia_192_cfb128, NID_camellia_192_cfb1,
     NID_camellia_192_cfb8, NID_camellia_192_ofb128,
     NID_camellia_256_ecb, NID_camellia_256_cbc, NID_camellia_256_cfb128, NID_camellia_256_cfb1,
-    NID_camellia_256_cfb8, NID_camellia_256_ofb128};
+    NID_camellia_256_cfb8, NID_camellia_256_ofb128,
+    // The module had no AES key wrap: the library's own wrap ciphers carried no FIPS flag.
+    NID_id_aes128_wrap, NID_id_aes192_wrap, NID_id_aes256_wrap,
+    NID_id_aes128_wrap_pad, NID_id_aes192_wrap_pad, NID_id_aes256_wrap_pad};
+
+// The curves of the module: those of FIPS 186-3 (NIST P, K and B curves) and no other.
+constexpr int moduleCurves[] = {
+    NID_X9_62_prime192v1, NID_secp224r1, NID_X9_62_prime256v1, NID_secp384r1, NID_secp521r1,
+    NID_sect163k1, NID_sect163r2, NID_sect233k1, NID_sect233r1, NID_sect283k1, NID_sect283r1,
+    NID_sect409k1, NID_sect409r1, NID_sect571k1, NID_sect571r1};
 
 // Password-based encryption schemes with a fixed derivation digest and cipher: those of
 // PKCS#12 and of PKCS#5 v1.5.
@@ -230,6 +240,9 @@ constexpr int useCount = 5;
 constexpr int refusalUseShift = 12;
 constexpr int refusalNidMask = (1 << refusalUseShift) - 1;
 constexpr int reasonSelfTestFailed = 1;
+constexpr int reasonCurveUnavailable = 2;
+constexpr int reasonBooleanAttribute = 3;
+constexpr int reasonAbsentPassword = 4;
 
 constexpr std::size_t refusedAlgorithmCount = std::size(refusedDigests) + std::size(refusedCiphers);
 constexpr std::size_t refusalTextCount = refusedAlgorithmCount * useCount;
@@ -244,7 +257,7 @@ int RefusalReason(int nid, FipsAlgorithmUse use)
 // destructible, so it is never torn down before OpenSSL's own clean-up.
 struct ErrorStringStorage
 {
-    std::array<ERR_STRING_DATA, 1 + 1 + refusalTextCount + 1> entries;
+    std::array<ERR_STRING_DATA, 1 + 4 + refusalTextCount + 1> entries;
     std::array<std::array<char, refusalTextSize>, refusalTextCount> texts;
 };
 
@@ -256,6 +269,13 @@ int RegisterErrorLibrary()
     std::size_t entry = 0;
     errorStrings.entries[entry++] = {ERR_PACK(library, 0, 0), "FIPS mode"};
     errorStrings.entries[entry++] = {ERR_PACK(0, 0, reasonSelfTestFailed), "known-answer self test failed"};
+    errorStrings.entries[entry++] = {ERR_PACK(0, 0, reasonCurveUnavailable),
+                                     "private key on a curve that FIPS mode does not have"};
+    errorStrings.entries[entry++] = {ERR_PACK(0, 0, reasonBooleanAttribute),
+                                     "certificate bag attribute holding a BOOLEAN, on which OpenSSL 1.0.2 crashes"};
+    errorStrings.entries[entry++] = {ERR_PACK(0, 0, reasonAbsentPassword),
+                                     "the MAC was made without a password, and FIPS mode's PBKDF2 takes no absent "
+                                     "password"};
 
     std::size_t text = 0;
     const auto addRefusals = [&](const int nid) {
@@ -684,6 +704,50 @@ std::string FipsMode::GetUnapprovedParameters(const X509_ALGOR* algorithm)
     }
     ERR_pop_to_mark();
     return text;
+}
+
+bool FipsMode::CheckKeyCurve(const EVP_PKEY* key)
+{
+    if (!IsEnabled() || Is1403() || key == nullptr || !(EVP_PKEY_is_a(key, "EC") || EVP_PKEY_is_a(key, "SM2")))
+    {
+        return true;
+    }
+    // Parameters given in full are named after the curve they match; ones that match no curve
+    // were a curve like any other to the module and keep their answer.
+    std::array<char, 80> name{};
+    std::size_t length = 0;
+    if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, name.data(), name.size(), &length) != 1)
+    {
+        return true;
+    }
+    const int curve = OBJ_txt2nid(name.data());
+    if (Contains(moduleCurves, curve))
+    {
+        return true;
+    }
+    ERR_raise_data(ErrorLibrary(), reasonCurveUnavailable, "%s", name.data());
+    return false;
+}
+
+void FipsMode::QueueBooleanAttribute(int attributeNid)
+{
+    const char* name = OBJ_nid2sn(attributeNid);
+    ERR_raise_data(ErrorLibrary(), reasonBooleanAttribute, "%s", name != nullptr ? name : "attribute");
+}
+
+void FipsMode::QueueAbsentPassword()
+{
+    ERR_raise(ErrorLibrary(), reasonAbsentPassword);
+}
+
+bool FipsMode::IsUnopenable(unsigned long errorCode)
+{
+    if (ERR_SYSTEM_ERROR(errorCode) || ERR_GET_LIB(errorCode) != ErrorLibrary())
+    {
+        return false;
+    }
+    const int reason = ERR_GET_REASON(errorCode);
+    return reason == reasonCurveUnavailable || reason == reasonBooleanAttribute || reason == reasonAbsentPassword;
 }
 
 void FipsMode::QueueSelfTestFailure(const std::string& testName)

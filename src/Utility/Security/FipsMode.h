@@ -4,6 +4,7 @@
 #include "Utility/Security/FipsKnownAnswerTest.h"
 #include "Utility/Security/FipsStandard.h"
 
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <string>
@@ -15,10 +16,10 @@ namespace Torvex { namespace Utility { namespace Security {
 // refused, checked right before each cryptographic use. OpenSSL 3 itself is not switched into
 // any mode; outside FIPS mode every check lets everything through.
 //
-// Approved: AES (every mode), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
+// Approved: AES (every mode but key wrap), three-key triple DES, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512,
 // HMAC and PBKDF2 with those digests, the PKCS#12 key derivation with those digests. Refused:
 // every other algorithm that a default build of 1.0.2 had (RC2, RC4, DES, two-key triple DES,
-// MD5, MD4, RIPEMD-160, ...). Algorithms that such a build did not have (MD2, RC5, SHA-3,
+// MD5, MD4, RIPEMD-160, AES key wrap, ...). Algorithms that such a build did not have (MD2, RC5, SHA-3,
 // SHA-512/256, PBMAC1, a key derivation other than PBKDF2, ...) are unsupported: they fail, but
 // not as a refusal.
 //
@@ -74,6 +75,22 @@ public:
     // Under FIPS 140-3, what about a PBES2 or PBMAC1 identifier leaves its use unapproved without
     // refusing it ("PBKDF2 salt of 8 bytes, under 16"); empty when nothing does, or under 140-2.
     static std::string GetUnapprovedParameters(const X509_ALGOR* algorithm);
+
+    // A private key the module could not load: on an elliptic curve other than the NIST curves
+    // (named, or given by parameters that match a named curve). Queues that as a failure that is
+    // not a refusal and returns false. Under FIPS 140-3 CheckPrivateKey judges the curve instead.
+    static bool CheckKeyCurve(const EVP_PKEY* key);
+
+    // Files that the module cannot open although each algorithm passes; each queues a failure
+    // that is not a refusal, with the attribute's or the curve's name as its data.
+    // A localKeyID or friendlyName attribute of a certificate bag holding a BOOLEAN that is true:
+    // 1.0.2 read it as a pointer and crashed.
+    static void QueueBooleanAttribute(int attributeNid);
+    // PBKDF2 asked to derive a key from no password at all: the MAC verified with the absent
+    // password, which 1.0.2 then handed to PBKDF2, and the module's HMAC takes no absent key.
+    static void QueueAbsentPassword();
+    // True for one of those failures, or an unsupported curve.
+    static bool IsUnopenable(unsigned long errorCode);
 
     // Queues the failure of the named self-test.
     static void QueueSelfTestFailure(const std::string& testName);

@@ -180,14 +180,58 @@ bool IsFips1403()
     return FipsMode::IsEnabled() && FipsMode::Standard() == FipsStandard::Fips1403;
 }
 
-bool TakeKey(const PKCS8_PRIV_KEY_INFO* keyInfo, detail::OpenSslEvpPKeyPointer& key)
+// The first key with a copy of its bag's attributes.
+bool TakeKey(const PKCS12_SAFEBAG* bag, const PKCS8_PRIV_KEY_INFO* keyInfo, Pkcs12Contents& contents)
 {
     if (!(IsFips1403() ? FipsMode::CheckPrivateKey(keyInfo) : CheckKeyType(keyInfo)))
     {
         return false;
     }
-    key.reset(EVP_PKCS82PKEY(keyInfo));
-    return key != nullptr;
+    contents.key.reset(EVP_PKCS82PKEY(keyInfo));
+    if (contents.key == nullptr || !FipsMode::CheckKeyCurve(contents.key.get()))
+    {
+        return false;
+    }
+    const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS12_SAFEBAG_get0_attrs(bag);
+    if (attributes != nullptr)
+    {
+        contents.keyAttributes.reset(sk_X509_ATTRIBUTE_deep_copy(attributes, X509_ATTRIBUTE_dup, X509_ATTRIBUTE_free));
+        return contents.keyAttributes != nullptr;
+    }
+    return true;
+}
+
+// 1.0.2 took these attributes' values as pointers whatever their type: a BOOLEAN's true value
+// became one, and the read crashed.
+bool CheckCertificateAttributes(const PKCS12_SAFEBAG* bag)
+{
+    if (!FipsMode::IsEnabled() || IsFips1403())
+    {
+        return true;
+    }
+    for (const int nid : {NID_localKeyID, NID_friendlyName})
+    {
+        const ASN1_TYPE* value = PKCS12_SAFEBAG_get0_attr(bag, nid);
+        if (value != nullptr && value->type == V_ASN1_BOOLEAN && value->value.boolean != 0)
+        {
+            FipsMode::QueueBooleanAttribute(nid);
+            return false;
+        }
+    }
+    return true;
+}
+
+// In FIPS mode, PBES2 with the absent password that verified the MAC: 1.0.2's PBKDF2 then got no
+// key. The PKCS#12 schemes derive from an absent password as from an empty one.
+bool CheckPasswordPresent(const X509_ALGOR* algorithm, const char* password)
+{
+    if (!FipsMode::IsEnabled() || password != nullptr || algorithm == nullptr ||
+        OBJ_obj2nid(algorithm->algorithm) != NID_pbes2)
+    {
+        return true;
+    }
+    FipsMode::QueueAbsentPassword();
+    return false;
 }
 
 // The certificate with the bag's local key id and friendly name, as the library's own parser
@@ -195,7 +239,7 @@ bool TakeKey(const PKCS8_PRIV_KEY_INFO* keyInfo, detail::OpenSslEvpPKeyPointer& 
 bool TakeCertificate(const PKCS12_SAFEBAG* bag, STACK_OF(X509)* certificates)
 {
     detail::OpenSslX509Pointer certificate(PKCS12_SAFEBAG_get1_cert(bag));
-    if (certificate == nullptr)
+    if (certificate == nullptr || !CheckCertificateAttributes(bag))
     {
         return false;
     }
@@ -227,17 +271,18 @@ bool TakeCertificate(const PKCS12_SAFEBAG* bag, STACK_OF(X509)* certificates)
     return true;
 }
 
-bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, Pkcs12Contents& contents,
                STACK_OF(X509)* certificates);
 
-bool ParseBag(const PKCS12_SAFEBAG* bag, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBag(const PKCS12_SAFEBAG* bag, const SelectedPassword& password, Pkcs12Contents& contents,
               STACK_OF(X509)* certificates)
 {
+    const detail::OpenSslEvpPKeyPointer& key = contents.key;
     switch (PKCS12_SAFEBAG_get_nid(bag))
     {
     case NID_keyBag:
         // Only the first key counts; later key bags are not looked at.
-        return key != nullptr || TakeKey(PKCS12_SAFEBAG_get0_p8inf(bag), key);
+        return key != nullptr || TakeKey(bag, PKCS12_SAFEBAG_get0_p8inf(bag), contents);
     case NID_pkcs8ShroudedKeyBag:
     {
         if (key != nullptr)
@@ -246,28 +291,29 @@ bool ParseBag(const PKCS12_SAFEBAG* bag, const SelectedPassword& password, detai
         }
         const X509_ALGOR* algorithm = nullptr;
         X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
-        if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::KeyBagEncryption))
+        if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::KeyBagEncryption) ||
+            !CheckPasswordPresent(algorithm, password.For(algorithm)))
         {
             return false;
         }
         const PrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password.For(algorithm), -1), PKCS8_PRIV_KEY_INFO_free);
-        return keyInfo != nullptr && TakeKey(keyInfo.get(), key);
+        return keyInfo != nullptr && TakeKey(bag, keyInfo.get(), contents);
     }
     case NID_certBag:
         return PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate || TakeCertificate(bag, certificates);
     case NID_safeContentsBag:
-        return ParseBags(PKCS12_SAFEBAG_get0_safes(bag), password, key, certificates);
+        return ParseBags(PKCS12_SAFEBAG_get0_safes(bag), password, contents, certificates);
     default:
         return true;
     }
 }
 
-bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, detail::OpenSslEvpPKeyPointer& key,
+bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& password, Pkcs12Contents& contents,
                STACK_OF(X509)* certificates)
 {
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
     {
-        if (!ParseBag(sk_PKCS12_SAFEBAG_value(bags, i), password, key, certificates))
+        if (!ParseBag(sk_PKCS12_SAFEBAG_value(bags, i), password, contents, certificates))
         {
             return false;
         }
@@ -278,7 +324,7 @@ bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& pas
 // Each part of the authenticated safe in file order: an encrypted part's algorithm is checked
 // before it is decrypted; parts of other types are skipped.
 bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password, Pkcs12IterationBudget& budget,
-                            detail::OpenSslEvpPKeyPointer& key, STACK_OF(X509)* certificates)
+                            Pkcs12Contents& contents, STACK_OF(X509)* certificates)
 {
     const Pkcs7StackPointer parts(PKCS12_unpack_authsafes(container), FreePkcs7Stack);
     if (parts == nullptr)
@@ -302,7 +348,8 @@ bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password,
                 return false;
             }
             const X509_ALGOR* algorithm = part->d.encrypted->enc_data->algorithm;
-            if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::CertificateBagEncryption))
+            if (!FipsMode::CheckPasswordBasedEncryption(algorithm, FipsAlgorithmUse::CertificateBagEncryption) ||
+                !CheckPasswordPresent(algorithm, password.For(algorithm)))
             {
                 return false;
             }
@@ -317,7 +364,7 @@ bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password,
         default:
             continue;
         }
-        if (bags == nullptr || !ParseBags(bags.get(), password, key, certificates))
+        if (bags == nullptr || !ParseBags(bags.get(), password, contents, certificates))
         {
             return false;
         }
@@ -365,7 +412,7 @@ bool ReadContents(PKCS12* container, const SelectedPassword& password, Pkcs12Ite
 {
     detail::OpenSslX509StackPointer certificates(sk_X509_new_null());
     if (certificates == nullptr ||
-        !ParseAuthenticatedSafe(container, password, budget, contents.key, certificates.get()))
+        !ParseAuthenticatedSafe(container, password, budget, contents, certificates.get()))
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_PARSE_ERROR);
         return false;

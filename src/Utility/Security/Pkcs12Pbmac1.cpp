@@ -340,7 +340,7 @@ bool Pkcs12Pbmac1::Verify(PKCS12* container, const char* password, int length)
     return matches;
 }
 
-void Pkcs12Pbmac1::Set(PKCS12* container, const std::string& password, int iterations, int saltLength,
+void Pkcs12Pbmac1::Set(PKCS12* container, const char* password, int length, int iterations, int saltLength,
                        const EVP_MD* digest)
 {
     const int digestNid = EVP_MD_get_type(digest);
@@ -415,7 +415,7 @@ void Pkcs12Pbmac1::Set(PKCS12* container, const std::string& password, int itera
     std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
     unsigned int macLength = 0;
     if (!Decode(macAlgorithm, parameters) ||
-        !ComputeMac(container, password.c_str(), static_cast<int>(password.size()), parameters, mac, macLength) ||
+        !ComputeMac(container, password, length, parameters, mac, macLength) ||
         !ASN1_OCTET_STRING_set(macValue, mac.data(), static_cast<int>(macLength)))
     {
         ThrowOpenSslError(TORVEX_THROW_LOCATION);

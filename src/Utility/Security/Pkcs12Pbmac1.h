@@ -40,10 +40,10 @@ public:
     // the length out of nothing), or that does not match.
     static bool Verify(PKCS12* container, const char* password, int length);
 
-    // Replaces the container's MAC with a PBMAC1 MAC whose HMAC and PBKDF2 PRF both use
+    // Replaces the container's MAC with a PBMAC1 MAC (`password` as for Verify) whose HMAC and PBKDF2 PRF both use
     // `digest`, with a fresh random salt of `saltLength` bytes and `iterations` PBKDF2 rounds;
     // the key is as long as the digest's output. Throws OpenSslCryptographicException on failure.
-    static void Set(PKCS12* container, const std::string& password, int iterations, int saltLength,
+    static void Set(PKCS12* container, const char* password, int length, int iterations, int saltLength,
                     const EVP_MD* digest);
 
     // "PBMAC1 (HMAC with SHA256, PBKDF2 with hmacWithSHA256)" for a listing; names what decodes.

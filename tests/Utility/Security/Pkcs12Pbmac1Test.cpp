@@ -53,7 +53,8 @@ Pkcs12Fixtures::Bytes MakePbmac1Container(const EVP_MD* digest, int saltLength, 
     layout.password = Password.c_str();
     const Pkcs12Pointer container = Decode(Pkcs12Fixtures::BuildContainer(layout));
     EXPECT_NE(nullptr, container);
-    Pkcs12Pbmac1::Set(container.get(), Password, iterations, saltLength, digest);
+    Pkcs12Pbmac1::Set(container.get(), Password.c_str(), static_cast<int>(Password.size()), iterations, saltLength,
+                      digest);
     return Encode(container.get());
 }
 

@@ -185,7 +185,10 @@ std::vector<ContainerCase> Cases()
         {"no MAC, NULL password", Api(Recipe(tripleDes, tripleDes, NID_undef, nullptr)), L"", Opens(), Fails(), 0,
          false},
         {"empty password", Api(Recipe(tripleDes, aes256, NID_sha1, "")), L"", Opens(), Opens(), 0, true},
-        {"NULL password", Api(Recipe(tripleDes, aes256, NID_sha256, nullptr)), L"", Opens(), Opens(), 0, true},
+        // The MAC verifies with no password, which 1.0.2 then gave to PBKDF2 for the AES part: no key.
+        {"NULL password", Api(Recipe(tripleDes, aes256, NID_sha256, nullptr)), L"", Opens(), Fails(), 0, true},
+        {"NULL password, PKCS#12 schemes only", Api(Recipe(tripleDes, tripleDes, NID_sha256, nullptr)), L"", Opens(),
+         Opens(), 0, true},
         {"non-ASCII password", Api(Recipe(aes256, aes256, NID_sha256, nonAsciiPassword)), nonAsciiPasswordWide,
          Opens(), Opens(), 0, true},
         {"non-ASCII password in the legacy byte-wise form",

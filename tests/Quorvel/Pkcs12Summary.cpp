@@ -1,0 +1,202 @@
+#include "Pkcs12Summary.h"
+
+#include "Utility/OpenSslManager.h"
+#include "Utility/Security/Pkcs12Pbmac1.h"
+
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace {
+
+std::string Hex(const unsigned char* data, int length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < length; ++i)
+    {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 15];
+    }
+    return text;
+}
+
+template <class T, int (*Encode)(const T*, unsigned char**)>
+std::string Der(const T* object)
+{
+    unsigned char* der = nullptr;
+    const int length = Encode(object, &der);
+    std::string bytes = length > 0 ? std::string(reinterpret_cast<char*>(der), static_cast<std::size_t>(length)) : "";
+    OPENSSL_free(der);
+    return bytes;
+}
+
+std::string Attributes(const PKCS12_SAFEBAG* bag)
+{
+    std::string text;
+    for (const int nid : {NID_friendlyName, NID_localKeyID})
+    {
+        const ASN1_TYPE* value = PKCS12_SAFEBAG_get0_attr(bag, nid);
+        text += std::string(OBJ_nid2sn(nid)) + "=";
+        if (value != nullptr && value->type != V_ASN1_BOOLEAN && value->type != V_ASN1_NULL &&
+            value->type != V_ASN1_OBJECT)
+        {
+            text += std::to_string(value->type) + ":" +
+                    Hex(ASN1_STRING_get0_data(value->value.asn1_string), ASN1_STRING_length(value->value.asn1_string));
+        }
+        text += ";";
+    }
+    return text;
+}
+
+std::string Describe(const X509_ALGOR* algorithm)
+{
+    const int nid = OBJ_obj2nid(algorithm->algorithm);
+    if (nid != NID_pbes2)
+    {
+        return OBJ_nid2sn(nid);
+    }
+    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> pbes2(
+        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)),
+        PBE2PARAM_free);
+    if (pbes2 == nullptr)
+    {
+        return "PBES2 (undecodable)";
+    }
+    std::unique_ptr<PBKDF2PARAM, void (*)(PBKDF2PARAM*)> pbkdf2(
+        static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)),
+        PBKDF2PARAM_free);
+    if (pbkdf2 == nullptr || pbkdf2->salt->type != V_ASN1_OCTET_STRING)
+    {
+        return "PBES2 (no PBKDF2)";
+    }
+    const int prf = pbkdf2->prf == nullptr ? NID_hmacWithSHA1 : OBJ_obj2nid(pbkdf2->prf->algorithm);
+    return std::string("PBES2 ") + OBJ_nid2sn(OBJ_obj2nid(pbes2->encryption->algorithm)) + " " + OBJ_nid2sn(prf) +
+           " salt " + std::to_string(pbkdf2->salt->value.octet_string->length) + " iterations " +
+           std::to_string(ASN1_INTEGER_get(pbkdf2->iter));
+}
+
+bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12Summary& summary)
+{
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
+    {
+        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
+        switch (PKCS12_SAFEBAG_get_nid(bag))
+        {
+        case NID_certBag:
+        {
+            std::unique_ptr<X509, void (*)(X509*)> certificate(PKCS12_SAFEBAG_get1_cert(bag), X509_free);
+            if (certificate == nullptr)
+            {
+                return false;
+            }
+            summary.certificates.push_back(Der<X509, i2d_X509>(certificate.get()));
+            summary.certificateAttributes.push_back(Attributes(bag));
+            break;
+        }
+        case NID_keyBag:
+        case NID_pkcs8ShroudedKeyBag:
+        {
+            if (!summary.publicKey.empty())
+            {
+                break;
+            }
+            std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> decrypted(nullptr,
+                                                                                        PKCS8_PRIV_KEY_INFO_free);
+            const PKCS8_PRIV_KEY_INFO* info = PKCS12_SAFEBAG_get0_p8inf(bag);
+            if (PKCS12_SAFEBAG_get_nid(bag) == NID_pkcs8ShroudedKeyBag)
+            {
+                const X509_ALGOR* algorithm = nullptr;
+                X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
+                summary.encryptions.push_back(Describe(algorithm));
+                decrypted.reset(PKCS12_decrypt_skey(bag, password, -1));
+                info = decrypted.get();
+            }
+            std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(info != nullptr ? EVP_PKCS82PKEY(info) : nullptr,
+                                                               EVP_PKEY_free);
+            if (key == nullptr)
+            {
+                return false;
+            }
+            summary.publicKey = Der<EVP_PKEY, i2d_PUBKEY>(key.get());
+            summary.keyAttributes = Attributes(bag);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::string& password)
+{
+    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+    Pkcs12Summary summary;
+    const unsigned char* cursor = der.data();
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),
+                                                         PKCS12_free);
+    if (container == nullptr)
+    {
+        summary.problem = "not PKCS#12";
+        return summary;
+    }
+    using Torvex::Utility::Security::Pkcs12Pbmac1;
+    // OpenSSL 3.0 has no PBMAC1: that MAC is verified by our own code.
+    const bool pbmac1 = Pkcs12Pbmac1::IsPbmac1(container.get());
+    const bool verified = pbmac1 ? Pkcs12Pbmac1::Verify(container.get(), password.c_str(),
+                                                        static_cast<int>(password.size()))
+                                 : PKCS12_verify_mac(container.get(), password.c_str(), -1) == 1;
+    if (!verified)
+    {
+        summary.problem = "the MAC does not verify";
+        return summary;
+    }
+    const X509_ALGOR* macAlgorithm = nullptr;
+    const ASN1_OCTET_STRING* salt = nullptr;
+    const ASN1_INTEGER* iterations = nullptr;
+    PKCS12_get0_mac(nullptr, &macAlgorithm, &salt, &iterations, container.get());
+    const ASN1_OBJECT* digest = nullptr;
+    X509_ALGOR_get0(&digest, nullptr, nullptr, macAlgorithm);
+    Pkcs12Pbmac1::Parameters parameters;
+    if (pbmac1 && Pkcs12Pbmac1::Decode(macAlgorithm, parameters))
+    {
+        summary.mac = Pkcs12Pbmac1::Describe(macAlgorithm) + " salt " + std::to_string(parameters.salt.size()) +
+                      " iterations " + std::to_string(parameters.iterations);
+    }
+    else
+    {
+        summary.mac = std::string(OBJ_nid2sn(OBJ_obj2nid(digest))) + " salt " +
+                      std::to_string(ASN1_STRING_length(salt)) + " iterations " +
+                      std::to_string(iterations != nullptr ? ASN1_INTEGER_get(iterations) : 1);
+    }
+
+    std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(
+        PKCS12_unpack_authsafes(container.get()), [](STACK_OF(PKCS7)* stack) { sk_PKCS7_pop_free(stack, PKCS7_free); });
+    for (int i = 0; parts != nullptr && i < sk_PKCS7_num(parts.get()); ++i)
+    {
+        PKCS7* part = sk_PKCS7_value(parts.get(), i);
+        std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)> bags(
+            nullptr, [](STACK_OF(PKCS12_SAFEBAG)* stack) { sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free); });
+        const int type = OBJ_obj2nid(part->type);
+        if (type == NID_pkcs7_data)
+        {
+            bags.reset(PKCS12_unpack_p7data(part));
+        }
+        else if (type == NID_pkcs7_encrypted)
+        {
+            summary.encryptions.push_back(Describe(part->d.encrypted->enc_data->algorithm));
+            bags.reset(PKCS12_unpack_p7encdata(part, password.c_str(), -1));
+        }
+        if (bags == nullptr || !ReadBags(bags.get(), password.c_str(), summary))
+        {
+            summary.problem = "a part cannot be read";
+            return summary;
+        }
+    }
+    summary.opened = parts != nullptr;
+    return summary;
+}

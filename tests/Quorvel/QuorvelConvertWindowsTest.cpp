@@ -1,0 +1,265 @@
+// quorvel.exe /convert on containers made in-process, with Windows paths: refused files become
+// copies that it accepts with the same certificates, key and attributes, and failures leave
+// nothing behind. The Linux suite also checks the copy with the openssl tool and the log.
+#include "Pkcs12Summary.h"
+#include "Support/FileContents.h"
+#include "Support/RunChild.h"
+#include "Support/TestFolder.h"
+#include "Utility/OpenSslManager.h"
+#include "Utility/Security/Pkcs12Fixtures.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <openssl/pkcs12.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+using namespace Torvex::Test;
+using namespace Pkcs12Fixtures;
+
+namespace {
+
+const std::string Password = "Convert-Passw0rd";
+const std::string Compliant = "Certificate validated successfully and is compliant\n";
+const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
+const std::string Written = "PBES2 AES-256-CBC hmacWithSHA256 salt 16 iterations 100000";
+
+// The console's line ends, as the program's text-mode streams write them, back to line feeds.
+std::string Lines(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
+{
+    ContainerLayout layout;
+    layout.key = key;
+    layout.certificates = certificates;
+    layout.macDigest = macDigest;
+    layout.password = Password.c_str();
+    layout.withIssuer = true;
+    return layout;
+}
+
+// A friendly name and a local key id on the key's bag and the certificate's; RC2-40 certificates.
+Bytes NamedLegacyContainer()
+{
+    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+    const Identity& identity = Identity::Shared();
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
+        sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });
+    sk_X509_push(chain.get(), identity.Issuer());
+    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
+        PKCS12_create(Password.c_str(), "Site", identity.LeafKey(), identity.Leaf(), chain.get(),
+                      NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 2048, 0),
+        PKCS12_free);
+    if (container == nullptr)
+    {
+        throw std::runtime_error("fixture: PKCS12_create failed");
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS12(container.get(), &der);
+    Bytes bytes(der, der + (length > 0 ? length : 0));
+    OPENSSL_free(der);
+    return bytes;
+}
+
+Bytes Rc2()
+{
+    return BuildContainer(
+        Layout(Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1));
+}
+
+struct RefusedCase
+{
+    const char* name;
+    std::function<Bytes()> make;
+};
+
+void PrintTo(const RefusedCase& refusedCase, std::ostream* stream)
+{
+    *stream << refusedCase.name;
+}
+
+const RefusedCase RefusedCases[] = {
+    {"Rc2", Rc2},
+    {"Rc4",
+     [] { return BuildContainer(Layout(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And128BitRC4), NID_sha1)); }},
+    {"Des", [] { return BuildContainer(Layout(Pbes2(NID_des_cbc), Pbes2(NID_des_cbc), NID_sha256)); }},
+    {"Md5Mac", [] { return BuildContainer(Layout(Pbes2(NID_aes_256_cbc), Pbes2(NID_aes_256_cbc), NID_md5)); }},
+    {"NamedRc2", NamedLegacyContainer},
+};
+
+class QuorvelConvertWindowsTest : public ::testing::Test
+{
+protected:
+    static std::string Program()
+    {
+        const char* binary = std::getenv("QUORVEL_BINARY_DIR");
+        return std::string(binary != nullptr ? binary : ".") + "/quorvel.exe";
+    }
+
+    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input) const
+    {
+        return RunChild(Program(), arguments,
+                        ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, input});
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(work))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string In() const { return (work / "in.pfx").make_preferred().string(); }
+    std::string Out() const { return (work / "out.pfx").make_preferred().string(); }
+
+    const TestFolder home;
+    const fs::path work = [this] {
+        const fs::path folder = home.Path() / "work";
+        fs::create_directories(folder);
+        return folder;
+    }();
+};
+
+class QuorvelConvertRefusedWindowsTest : public QuorvelConvertWindowsTest,
+                                         public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(QuorvelConvertRefusedWindowsTest, MakesACompliantCopyWithTheSameContents)
+{
+    const Bytes original = GetParam().make();
+    WriteFile(In(), original);
+    ASSERT_EQ(1, Run({"/validate", "-password-stdin", In()}, Password + "\r\n").exitCode);
+
+    const ChildResult converted = Run({"/convert", "-password-stdin", In(), Out()}, Password + "\r\n");
+    EXPECT_EQ(0, converted.exitCode) << converted.errors;
+    EXPECT_EQ("Converting certificate " + In() + "...\nWriting " + Out() + "...\nValidating certificate " + Out() +
+                  "...\nTrying to decode certificate...\n" + Compliant,
+              Lines(converted.output));
+    EXPECT_EQ("", Lines(converted.errors));
+    EXPECT_EQ((std::vector<std::string>{"in.pfx", "out.pfx"}), Names());
+    EXPECT_EQ(original, ReadFileBytes(In()));
+    EXPECT_EQ(0, Run({"/validate", "-password-stdin", Out()}, Password + "\r\n").exitCode);
+
+    const Pkcs12Summary before = SummarizePkcs12(original, Password);
+    const Pkcs12Summary after = SummarizePkcs12(ReadFileBytes(Out()), Password);
+    ASSERT_TRUE(before.opened) << before.problem;
+    ASSERT_TRUE(after.opened) << after.problem;
+    EXPECT_EQ(before.certificates, after.certificates);
+    EXPECT_EQ(before.certificateAttributes, after.certificateAttributes);
+    EXPECT_FALSE(after.publicKey.empty());
+    EXPECT_EQ(before.publicKey, after.publicKey);
+    EXPECT_EQ(before.keyAttributes, after.keyAttributes);
+    EXPECT_EQ((std::vector<std::string>{Written, Written}), after.encryptions);
+    EXPECT_EQ("SHA256 salt 16 iterations 100000", after.mac);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertRefusedWindowsTest, ::testing::ValuesIn(RefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& refused) { return std::string(refused.param.name); });
+
+struct FailureCase
+{
+    const char* name;
+    Bytes (*input)();
+    // The output's path from the work folder's; "IN" names the input itself.
+    std::string output;
+    std::string password;
+    bool concernsOutput;
+    std::string reason;  // the start of the reason
+    bool existingOutput;
+};
+
+void PrintTo(const FailureCase& failureCase, std::ostream* stream)
+{
+    *stream << failureCase.name;
+}
+
+Bytes Damaged()
+{
+    Bytes bytes = Rc2();
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+Bytes NoKey()
+{
+    ContainerLayout layout = Layout(Pbes2(NID_aes_256_cbc), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1);
+    layout.withKey = false;
+    return BuildContainer(layout);
+}
+
+const FailureCase FailureCases[] = {
+    {"WrongPassword", Rc2, "out.pfx", "Not-The-Password", false,
+     "wrong password, or the file is damaged (integrity check failed)", false},
+    {"Damaged", Damaged, "out.pfx", Password, false, "not a PKCS#12 file", false},
+    {"NoKey", NoKey, "out.pfx", Password, false, "holds no private key", false},
+    {"MissingFolder", Rc2, "none\\out.pfx", Password, true, "cannot write the converted file: ", false},
+    {"SameName", Rc2, "IN", Password, true, "is the file to convert itself; name a new file for the copy", false},
+    {"SameFileOtherSpelling", Rc2, ".\\IN", Password, true,
+     "is the file to convert itself; name a new file for the copy", false},
+    {"Exists", Rc2, "out.pfx", Password, true, "exists already; give -overwrite to replace it", true},
+};
+
+class QuorvelConvertFailureWindowsTest : public QuorvelConvertWindowsTest,
+                                         public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(QuorvelConvertFailureWindowsTest, SaysWhyAndLeavesNothingBehind)
+{
+    const FailureCase& c = GetParam();
+    const Bytes input = c.input();
+    WriteFile(In(), input);
+    if (c.existingOutput)
+    {
+        WriteFile(Out(), std::string("keep me"));
+    }
+    const std::string folder = fs::path(work).make_preferred().string() + "\\";
+    const std::string out = c.output == "IN" ? In() : c.output == ".\\IN" ? folder + ".\\in.pfx" : folder + c.output;
+
+    const ChildResult result = Run({"/convert", "-password-stdin", In(), out}, c.password + "\r\n");
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    EXPECT_NE(std::string::npos, Lines(result.output).find(NotValidated)) << result.output;
+    EXPECT_EQ(0u, Lines(result.errors).find("quorvel: " + (c.concernsOutput ? out : In()) + ": " + c.reason))
+        << result.errors;
+    EXPECT_EQ(c.existingOutput ? (std::vector<std::string>{"in.pfx", "out.pfx"}) : std::vector<std::string>{"in.pfx"},
+              Names());
+    EXPECT_EQ(input, ReadFileBytes(In()));
+    if (c.existingOutput)
+    {
+        EXPECT_EQ("keep me", ReadFile(Out()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureWindowsTest, ::testing::ValuesIn(FailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& failure) { return std::string(failure.param.name); });
+
+TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
+{
+    WriteFile(In(), Rc2());
+    WriteFile(Out(), std::string("old contents"));
+    const ChildResult result = Run({"/convert", "-overwrite", "-new-password", "-password-stdin", In(), Out()},
+                                   Password + "\r\nNew-Passw0rd\r\n");
+    EXPECT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ((std::vector<std::string>{"in.pfx", "out.pfx"}), Names());
+    EXPECT_EQ(0, Run({"/validate", "-password-stdin", Out()}, "New-Passw0rd\r\n").exitCode);
+}
+
+} // namespace
