@@ -207,6 +207,8 @@ echo "fips140-3-compare: $count files, $failures differing from the OpenSSL $(cu
 converted=0
 while IFS='|' read -r name expected password why how; do
   [ "$expected" = 1 ] && [[ $name != key-* ]] || continue
+  # Not convertible: the password given is not the file's; Debian's OpenSSL 3.0 has no IDEA.
+  case $name in mac-classic-wrong-password | pbes2-idea-cbc) continue ;; esac
   [ "$password" = "<empty>" ] && password=""
   copy="$name.converted.p12"
   answer=0

@@ -7,6 +7,7 @@
 #include "Utility/Security/Pkcs12Fixtures.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -14,6 +15,7 @@
 #include <openssl/pkcs12.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -101,10 +103,10 @@ protected:
     }
 
     // The streams with Windows' line ends made plain.
-    ChildResult Run(const std::vector<std::string>& arguments) const
+    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = std::string()) const
     {
         ChildResult result = RunChild(QUORVEL_PROGRAM, arguments,
-                                      ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, ""});
+                                      ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, input});
         for (std::string* text : {&result.output, &result.errors})
         {
             text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
@@ -198,6 +200,26 @@ TEST_F(QuorvelFips1403Test, DefaultStaysTheFips1402Answer)
     EXPECT_EQ(0, classic.exitCode) << classic.errors;
     const ChildResult refused = Run({"/validate", Fixture("pbmac1-pbe-3des.pfx"), Password});
     EXPECT_EQ(2, refused.exitCode);
+}
+
+// A PBMAC1 file refused for its bags converts (OpenSSL 3.0 cannot verify that MAC; our code does),
+// and one whose MAC does not verify leaves nothing behind.
+TEST_F(QuorvelFips1403Test, ConvertsAFileWhoseMacIsPbmac1)
+{
+    const TestFolder work;
+    const std::string out = (work.Path() / "out.pfx").make_preferred().string();
+    const ChildResult converted =
+        Run({"/convert", "-fips140-3", "-password-stdin", Fixture("pbmac1-pbe-3des.pfx"), out}, Password + "\n");
+    EXPECT_EQ(0, converted.exitCode) << converted.output << converted.errors;
+    const ChildResult validated = Run({"/validate", "-fips140-3", out, Password});
+    EXPECT_EQ(0, validated.exitCode) << validated.errors;
+
+    const std::string other = (work.Path() / "other.pfx").make_preferred().string();
+    const ChildResult damaged =
+        Run({"/convert", "-fips140-3", "-password-stdin", Fixture("pbmac1-changed.pfx"), other}, Password + "\n");
+    EXPECT_EQ(2, damaged.exitCode) << damaged.output;
+    EXPECT_FALSE(boost::filesystem::exists(other));
+    EXPECT_EQ(1, std::distance(boost::filesystem::directory_iterator(work.Path()), {}));
 }
 
 // -json: the 140-3 result text, and an unapproved use says why under "notApprovedBecause".

@@ -225,7 +225,7 @@ bool CheckCertificateAttributes(const PKCS12_SAFEBAG* bag)
 // key. The PKCS#12 schemes derive from an absent password as from an empty one.
 bool CheckPasswordPresent(const X509_ALGOR* algorithm, const char* password)
 {
-    if (!FipsMode::IsEnabled() || password != nullptr || algorithm == nullptr ||
+    if (!FipsMode::IsEnabled() || IsFips1403() || password != nullptr || algorithm == nullptr ||
         OBJ_obj2nid(algorithm->algorithm) != NID_pbes2)
     {
         return true;
@@ -562,6 +562,12 @@ bool Pkcs12ContainerReader::Read(PKCS12* container, const Pkcs12Password& passwo
         return ReadInFipsMode(container, password, contents);
     }
     OpenSslManager::Instance().LoadLegacyProvider();
+    if (Pkcs12Pbmac1::IsPbmac1(container))
+    {
+        // OpenSSL 3.0 cannot verify a PBMAC1 MAC; outside FIPS mode the FIPS 140-3 reading checks
+        // no algorithm and verifies it with our own code.
+        return ReadInFips1403Mode(container, password, contents);
+    }
     return ReadAsOpenSsl(container, password, contents);
 }
 
