@@ -39,6 +39,7 @@ if(WIN32)
   quorvel_test(test_quorvel_convert
     SOURCES
       tests/Quorvel/QuorvelConvertWindowsTest.cpp
+      tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
     LIBRARIES torvex_openssl
@@ -76,6 +77,7 @@ else()
   quorvel_test(test_quorvel_convert
     SOURCES
       tests/Quorvel/QuorvelConvertTest.cpp
+      tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
     LIBRARIES torvex_openssl Boost::filesystem

@@ -1,5 +1,6 @@
 // quorvel /convert end to end: files that FIPS mode refuses become copies that it accepts, with the
 // same certificates, key and attributes; every failure leaves nothing behind.
+#include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
@@ -28,81 +29,15 @@
 namespace fs = boost::filesystem;
 using namespace Torvex::Test;
 using namespace Pkcs12Fixtures;
+using namespace ConvertFixtures;
 
 namespace {
 
-const std::string Password = "Convert-Passw0rd";
 const std::string NewPassword = "New-Passw0rd";
 const std::string Compliant = "Certificate validated successfully and is compliant\n";
 const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
 const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
-const std::string Written = "PBES2 AES-256-CBC hmacWithSHA256 salt 16 iterations 100000";
-
-ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
-{
-    ContainerLayout layout;
-    layout.key = key;
-    layout.certificates = certificates;
-    layout.macDigest = macDigest;
-    layout.password = Password.c_str();
-    layout.withIssuer = true;
-    return layout;
-}
-
-// The way "openssl pkcs12 -export -name" writes a file: a friendly name and a local key id on the
-// key's bag and the certificate's, the issuer without attributes; RC2-40 certificates.
-Bytes NamedLegacyContainer()
-{
-    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
-    const Identity& identity = Identity::Shared();
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
-        sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });
-    sk_X509_push(chain.get(), identity.Issuer());
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
-        PKCS12_create(Password.c_str(), "Site \xC3\xA9t\xC3\xA9", identity.LeafKey(), identity.Leaf(), chain.get(),
-                      NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 2048, 0),
-        PKCS12_free);
-    if (container == nullptr)
-    {
-        throw std::runtime_error("fixture: PKCS12_create failed");
-    }
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container.get(), &der);
-    Bytes bytes(der, der + (length > 0 ? length : 0));
-    OPENSSL_free(der);
-    return bytes;
-}
-
-struct RefusedCase
-{
-    const char* name;
-    std::function<Bytes()> make;
-    const char* refusal;  // the reason /validate gives for the original
-};
-
-void PrintTo(const RefusedCase& refusedCase, std::ostream* stream)
-{
-    *stream << refusedCase.name;
-}
-
-// The refused schemes of the end-to-end table, and a file with attributes on its bags.
-const RefusedCase RefusedCases[] = {
-    {"Rc2",
-     [] {
-         return BuildContainer(Layout(Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC),
-                                      NID_sha1));
-     },
-     "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain"},
-    {"Rc4",
-     [] { return BuildContainer(Layout(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And128BitRC4), NID_sha1)); },
-     "FIPS mode refuses RC4 (certificate bag encryption); see -explain"},
-    {"Des", [] { return BuildContainer(Layout(Pbes2(NID_des_cbc), Pbes2(NID_des_cbc), NID_sha256)); },
-     "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain"},
-    {"Md5Mac", [] { return BuildContainer(Layout(Pbes2(NID_aes_256_cbc), Pbes2(NID_aes_256_cbc), NID_md5)); },
-     "FIPS mode refuses MD5 (MAC); see -explain"},
-    {"NamedRc2", NamedLegacyContainer, "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain"},
-};
 
 class QuorvelConvertTest : public ::testing::Test
 {
@@ -202,17 +137,7 @@ TEST_P(QuorvelConvertRefusedTest, MakesACompliantCopyWithTheSameContents)
     const ChildResult validated = Run({"/validate", "-password-stdin", out.string()}, Password + "\n");
     EXPECT_EQ(0, validated.exitCode) << validated.errors;
 
-    const Pkcs12Summary before = SummarizePkcs12(original, Password);
-    const Pkcs12Summary after = SummarizePkcs12(ReadFileBytes(out), Password);
-    ASSERT_TRUE(before.opened) << before.problem;
-    ASSERT_TRUE(after.opened) << after.problem;
-    EXPECT_EQ(before.certificates, after.certificates);
-    EXPECT_EQ(before.certificateAttributes, after.certificateAttributes);
-    EXPECT_FALSE(after.publicKey.empty());
-    EXPECT_EQ(before.publicKey, after.publicKey);
-    EXPECT_EQ(before.keyAttributes, after.keyAttributes);
-    EXPECT_EQ((std::vector<std::string>{Written, Written}), after.encryptions);
-    EXPECT_EQ("SHA256 salt 16 iterations 100000", after.mac);
+    ExpectConvertedCopy(original, ReadFileBytes(out), "SHA256 salt 16 iterations 100000");
 
     // OpenSSL's own tool opens the copy without its legacy algorithms.
     const ChildResult opened =
@@ -244,17 +169,8 @@ TEST_P(QuorvelConvertRefusedTest, MakesACopyForFips1403WithThePbmac1Mac)
     const ChildResult under1402 = Run({"/validate", "-password-stdin", out.string()}, Password + "\n");
     EXPECT_EQ(2, under1402.exitCode) << under1402.errors;
 
-    const Pkcs12Summary before = SummarizePkcs12(original, Password);
-    const Pkcs12Summary after = SummarizePkcs12(ReadFileBytes(out), Password);
-    ASSERT_TRUE(before.opened) << before.problem;
-    ASSERT_TRUE(after.opened) << after.problem;
-    EXPECT_EQ(before.certificates, after.certificates);
-    EXPECT_EQ(before.certificateAttributes, after.certificateAttributes);
-    EXPECT_FALSE(after.publicKey.empty());
-    EXPECT_EQ(before.publicKey, after.publicKey);
-    EXPECT_EQ(before.keyAttributes, after.keyAttributes);
-    EXPECT_EQ((std::vector<std::string>{Written, Written}), after.encryptions);
-    EXPECT_EQ("PBMAC1 (HMAC with SHA256, PBKDF2 with SHA256) salt 16 iterations 100000", after.mac);
+    ExpectConvertedCopy(original, ReadFileBytes(out),
+                        "PBMAC1 (HMAC with SHA256, PBKDF2 with SHA256) salt 16 iterations 100000");
     EXPECT_EQ(std::string::npos, Log().find(Password));
 }
 

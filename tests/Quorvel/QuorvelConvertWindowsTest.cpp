@@ -1,6 +1,7 @@
 // quorvel.exe /convert on containers made in-process, with Windows paths: refused files become
 // copies that it accepts with the same certificates, key and attributes, and failures leave
 // nothing behind. The Linux suite also checks the copy with the openssl tool and the log.
+#include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
@@ -25,13 +26,12 @@
 namespace fs = boost::filesystem;
 using namespace Torvex::Test;
 using namespace Pkcs12Fixtures;
+using namespace ConvertFixtures;
 
 namespace {
 
-const std::string Password = "Convert-Passw0rd";
 const std::string Compliant = "Certificate validated successfully and is compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
-const std::string Written = "PBES2 AES-256-CBC hmacWithSHA256 salt 16 iterations 100000";
 
 // The console's line ends, as the program's text-mode streams write them, back to line feeds.
 std::string Lines(std::string text)
@@ -39,66 +39,6 @@ std::string Lines(std::string text)
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
-
-ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
-{
-    ContainerLayout layout;
-    layout.key = key;
-    layout.certificates = certificates;
-    layout.macDigest = macDigest;
-    layout.password = Password.c_str();
-    layout.withIssuer = true;
-    return layout;
-}
-
-// A friendly name and a local key id on the key's bag and the certificate's; RC2-40 certificates.
-Bytes NamedLegacyContainer()
-{
-    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
-    const Identity& identity = Identity::Shared();
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
-        sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });
-    sk_X509_push(chain.get(), identity.Issuer());
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
-        PKCS12_create(Password.c_str(), "Site", identity.LeafKey(), identity.Leaf(), chain.get(),
-                      NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 2048, 0),
-        PKCS12_free);
-    if (container == nullptr)
-    {
-        throw std::runtime_error("fixture: PKCS12_create failed");
-    }
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container.get(), &der);
-    Bytes bytes(der, der + (length > 0 ? length : 0));
-    OPENSSL_free(der);
-    return bytes;
-}
-
-Bytes Rc2()
-{
-    return BuildContainer(
-        Layout(Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC), Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), NID_sha1));
-}
-
-struct RefusedCase
-{
-    const char* name;
-    std::function<Bytes()> make;
-};
-
-void PrintTo(const RefusedCase& refusedCase, std::ostream* stream)
-{
-    *stream << refusedCase.name;
-}
-
-const RefusedCase RefusedCases[] = {
-    {"Rc2", Rc2},
-    {"Rc4",
-     [] { return BuildContainer(Layout(Pbe(NID_pbe_WithSHA1And128BitRC4), Pbe(NID_pbe_WithSHA1And128BitRC4), NID_sha1)); }},
-    {"Des", [] { return BuildContainer(Layout(Pbes2(NID_des_cbc), Pbes2(NID_des_cbc), NID_sha256)); }},
-    {"Md5Mac", [] { return BuildContainer(Layout(Pbes2(NID_aes_256_cbc), Pbes2(NID_aes_256_cbc), NID_md5)); }},
-    {"NamedRc2", NamedLegacyContainer},
-};
 
 class QuorvelConvertWindowsTest : public ::testing::Test
 {
@@ -158,17 +98,7 @@ TEST_P(QuorvelConvertRefusedWindowsTest, MakesACompliantCopyWithTheSameContents)
     EXPECT_EQ(original, ReadFileBytes(In()));
     EXPECT_EQ(0, Run({"/validate", "-password-stdin", Out()}, Password + "\r\n").exitCode);
 
-    const Pkcs12Summary before = SummarizePkcs12(original, Password);
-    const Pkcs12Summary after = SummarizePkcs12(ReadFileBytes(Out()), Password);
-    ASSERT_TRUE(before.opened) << before.problem;
-    ASSERT_TRUE(after.opened) << after.problem;
-    EXPECT_EQ(before.certificates, after.certificates);
-    EXPECT_EQ(before.certificateAttributes, after.certificateAttributes);
-    EXPECT_FALSE(after.publicKey.empty());
-    EXPECT_EQ(before.publicKey, after.publicKey);
-    EXPECT_EQ(before.keyAttributes, after.keyAttributes);
-    EXPECT_EQ((std::vector<std::string>{Written, Written}), after.encryptions);
-    EXPECT_EQ("SHA256 salt 16 iterations 100000", after.mac);
+    ExpectConvertedCopy(original, ReadFileBytes(Out()), "SHA256 salt 16 iterations 100000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertRefusedWindowsTest, ::testing::ValuesIn(RefusedCases),
@@ -193,7 +123,7 @@ void PrintTo(const FailureCase& failureCase, std::ostream* stream)
 
 Bytes Damaged()
 {
-    Bytes bytes = Rc2();
+    Bytes bytes = RefusedCases[0].make();
     bytes.resize(bytes.size() / 2);
     return bytes;
 }
@@ -253,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureWindowsTest, ::testing::Val
 
 TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
 {
-    WriteFile(In(), Rc2());
+    WriteFile(In(), RefusedCases[0].make());
     WriteFile(Out(), std::string("old contents"));
     const ChildResult result = Run({"/convert", "-overwrite", "-new-password", "-password-stdin", In(), Out()},
                                    Password + "\r\nNew-Passw0rd\r\n");

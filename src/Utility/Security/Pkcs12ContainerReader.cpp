@@ -1,7 +1,9 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 
+#include "Utility/OpenSslError.h"
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"
 #include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
@@ -569,6 +571,30 @@ bool Pkcs12ContainerReader::Read(PKCS12* container, const Pkcs12Password& passwo
         return ReadInFips1403Mode(container, password, contents);
     }
     return ReadAsOpenSsl(container, password, contents);
+}
+
+Pkcs12Contents Pkcs12ContainerReader::Open(ConstBufferDescriptor der, const std::wstring& password)
+{
+    // The exception must carry this open's errors only: an earlier refusal left in the queue
+    // would make any failure look like one.
+    ERR_clear_error();
+    const detail::OpenSslBioPointer source = detail::MakeMemorySource(der);
+    if (source == nullptr)
+    {
+        ThrowOpenSslError(TORVEX_THROW_LOCATION);
+    }
+    const std::unique_ptr<PKCS12, detail::OpenSslDeleter<PKCS12_free>> container(d2i_PKCS12_bio(source.get(), nullptr));
+    if (container == nullptr)
+    {
+        ThrowOpenSslError(TORVEX_THROW_LOCATION, der.size == 0 ? "empty file, not a PKCS#12 file" : "not a PKCS#12 file");
+    }
+    Pkcs12Contents contents;
+    const Pkcs12Password forms(password);
+    if (!Read(container.get(), forms, contents))
+    {
+        ThrowOpenSslError(TORVEX_THROW_LOCATION);
+    }
+    return contents;
 }
 
 }}} // namespace Torvex::Utility::Security

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Utility/SimpleBuffer.h"
 #include "Utility/Security/Pkcs12Contents.h"
 
 #include <openssl/pkcs12.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Torvex { namespace Utility { namespace Security {
 
@@ -42,6 +44,11 @@ public:
     static constexpr std::uint64_t MaxFileSize = 16ull * 1024 * 1024;
 
     static bool Read(PKCS12* container, const Pkcs12Password& password, Pkcs12Contents& contents);
+
+    // Decodes a container's bytes and reads it with `password`. Failures throw
+    // OpenSslCryptographicException carrying this open's errors only (or
+    // KeyDerivationLimitException, as Read).
+    static Pkcs12Contents Open(ConstBufferDescriptor der, const std::wstring& password);
 };
 
 }}} // namespace Torvex::Utility::Security

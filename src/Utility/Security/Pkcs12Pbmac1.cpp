@@ -256,6 +256,11 @@ bool Pkcs12Pbmac1::IsPbmac1(const PKCS12* container)
 {
     const X509_ALGOR* algorithm = nullptr;
     PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
+    if (algorithm == nullptr)
+    {
+        // No MAC at all.
+        return false;
+    }
     const ASN1_OBJECT* object = nullptr;
     X509_ALGOR_get0(&object, nullptr, nullptr, algorithm);
     return object != nullptr && OBJ_obj2nid(object) == NID_pbmac1;

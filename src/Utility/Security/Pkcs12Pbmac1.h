@@ -27,7 +27,7 @@ public:
         long keyLength = 0;
     };
 
-    // Whether the container's MAC names PBMAC1.
+    // Whether the container has a MAC and it names PBMAC1.
     static bool IsPbmac1(const PKCS12* container);
 
     // The parameters of a PBMAC1 algorithm identifier. False, with an error queued, when they do

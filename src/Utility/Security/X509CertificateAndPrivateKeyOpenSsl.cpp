@@ -43,29 +43,7 @@ X509CertificateAndPrivateKeyOpenSsl::~X509CertificateAndPrivateKeyOpenSsl() = de
 boost::shared_ptr<X509CertificateAndPrivateKeyOpenSsl>
 X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(ConstBufferDescriptor der, const std::wstring& password)
 {
-    // The exception must carry this open's errors only: an earlier refusal left in the queue
-    // would make any failure look like one.
-    ERR_clear_error();
-
-    const detail::OpenSslBioPointer source = detail::MakeMemorySource(der);
-    if (source == nullptr)
-    {
-        ThrowOpenSslError(TORVEX_THROW_LOCATION);
-    }
-    const Pkcs12Pointer container(d2i_PKCS12_bio(source.get(), nullptr));
-    if (container == nullptr)
-    {
-        ThrowOpenSslError(TORVEX_THROW_LOCATION, der.size == 0 ? "empty file, not a PKCS#12 file" : "not a PKCS#12 file");
-    }
-
-    Pkcs12Contents contents;
-    {
-        const Pkcs12Password forms(password);
-        if (!Pkcs12ContainerReader::Read(container.get(), forms, contents))
-        {
-            ThrowOpenSslError(TORVEX_THROW_LOCATION);
-        }
-    }
+    Pkcs12Contents contents = Pkcs12ContainerReader::Open(der, password);
     if (contents.key == nullptr || contents.certificate == nullptr)
     {
         throw CryptographicException(TORVEX_THROW_LOCATION)
