@@ -72,9 +72,10 @@ function(quorvel_test name)
   add_executable(${name} ${ARG_SOURCES})
   quorvel_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # The test sources of one program compile as a few combined sources: most of their compile time is
-  # spent in the same GoogleTest, Boost and standard headers.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_TESTS})
+  if(QUORVEL_UNITY_TESTS)
+    # Once the directory has given its sources their properties (quorvel_test_paths).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvel_combine_test_sources ${name})")
+  endif()
   if(QUORVEL_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A fixture in an anonymous namespace reads to GCC as if declared in a header of the combined
     # source; and inlined across the test sources, copies of byte vectors draw GCC's well-known false
@@ -104,6 +105,46 @@ function(quorvel_test name)
   if("threads" IN_LIST ARG_LABELS)
     quorvel_thread_test_executable(${name})
   endif()
+endfunction()
+
+# The test sources of one program compile a few at a time as one combined source: most of their
+# compile time goes to the same GoogleTest, Boost and standard headers. CMake's own unity build
+# includes each source by its absolute path, which would tie every compiler cache entry to the
+# checkout's place; these combined sources include them by their path relative to the combined file.
+# Sources with definitions of their own (quorvel_test_paths) or marked SKIP_UNITY_BUILD_INCLUSION
+# compile alone.
+function(quorvel_combine_test_sources target)
+  get_target_property(sources ${target} SOURCES)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/combined/${target}")
+  set(alone "")
+  set(combined "")
+  set(batch "")
+  set(count 0)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT path MATCHES "\\.cpp$" OR definitions OR skip)
+      list(APPEND alone "${source}")
+      continue()
+    endif()
+    file(RELATIVE_PATH relative "${folder}" "${path}")
+    string(APPEND batch "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL 8)
+      list(LENGTH combined index)
+      file(CONFIGURE OUTPUT "${folder}/combined_${index}.cpp" CONTENT "${batch}" @ONLY)
+      list(APPEND combined "${folder}/combined_${index}.cpp")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    list(LENGTH combined index)
+    file(CONFIGURE OUTPUT "${folder}/combined_${index}.cpp" CONTENT "${batch}" @ONLY)
+    list(APPEND combined "${folder}/combined_${index}.cpp")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${combined})
 endfunction()
 
 # quorvel_test_paths(target SOURCES file... DEFINITIONS NAME=value...): definitions that name paths of
