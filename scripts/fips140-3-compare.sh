@@ -17,7 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quorvel=$(readlink -f "${1:?usage: fips140-3-compare.sh QUORVEL [TABLE]}")
-table=${2:-}
+table=${2:+$(readlink -m "$2")}
 prefix=$("$root/scripts/fips-reference.sh" | tail -n 1)
 openssl="$prefix/bin/openssl"
 reference="$prefix/bin/fips-open"
