@@ -1,6 +1,5 @@
 # Crash and assertion handlers and the application runner.
 add_library(torvex_application STATIC
-  src/Utility/AssertionFailed.cpp
   src/Utility/ExceptionRecordText.cpp
   src/Utility/LoggedAssertHandler.cpp
   src/Utility/XAssertion.cpp

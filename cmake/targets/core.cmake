@@ -1,6 +1,7 @@
 # Foundation: threading, singletons, exceptions, stack traces, text, time, Base64, files.
 add_library(torvex_core STATIC
   src/Threading/Mutex.cpp
+  src/Utility/AssertionFailed.cpp
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
   src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp

@@ -47,7 +47,7 @@ quorvel_fuzz_target(fuzz_key_envelope SOURCES fuzz/KeyEnvelopeFuzzer.cpp LIBRARI
 quorvel_fuzz_target(fuzz_base64 SOURCES fuzz/Base64Fuzzer.cpp LIBRARIES torvex_core)
 quorvel_fuzz_target(fuzz_registry_file SOURCES fuzz/RegistryFileFuzzer.cpp LIBRARIES torvex_registry)
 quorvel_fuzz_target(fuzz_configuration_file SOURCES fuzz/ConfigurationFileFuzzer.cpp LIBRARIES torvex_framework)
-quorvel_fuzz_target(fuzz_data_protection SOURCES fuzz/DataProtectionFuzzer.cpp LIBRARIES torvex_registry)
+quorvel_fuzz_target(fuzz_data_protection SOURCES fuzz/DataProtectionFuzzer.cpp LIBRARIES torvex_openssl)
 quorvel_fuzz_target(fuzz_text_utf8 SOURCES fuzz/Utf8TextFuzzer.cpp LIBRARIES torvex_core)
 quorvel_fuzz_target(fuzz_text_locale SOURCES fuzz/LocaleTextFuzzer.cpp LIBRARIES torvex_core)
 

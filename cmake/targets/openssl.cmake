@@ -1,4 +1,5 @@
-# OpenSSL set-up, its errors, our FIPS mode and the PKCS#12 container with the object factory.
+# The cryptography library: OpenSSL set-up and errors, our FIPS mode, PKCS#12 containers, X.509
+# certificates, keys and requests, and data protection. It links nothing above logging.
 add_library(torvex_openssl STATIC
   src/Utility/OpenSslManager.cpp
   src/Utility/ErrorCategoryOpenssl.cpp
@@ -14,9 +15,26 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/Pkcs12Converter.cpp
   src/Utility/Security/X509CertificateAndPrivateKeyOpenSsl.cpp
   src/Utility/Security/X509CertificateFactoryOpenSsl.cpp
+  src/Utility/Security/GetOpenSslDigest.cpp
+  src/Utility/Security/OpenSslMemoryBio.cpp
+  src/Utility/Security/X509CertificateOpenSsl.cpp
+  src/Utility/Security/X509KeyOpenSsl.cpp
+  src/Utility/Security/GenerateOpenSslRsaKey.cpp
+  src/Utility/Security/X509CertificateSigningRequestOpenSsl.cpp
 )
+if(WIN32)
+  # Data protection: the system's DPAPI.
+  target_sources(torvex_openssl PRIVATE src/Utility/LocalMemoryWindows.cpp src/Utility/Security/DataProtectionWindows.cpp)
+  target_link_libraries(torvex_openssl PUBLIC crypt32)
+else()
+  # Data protection: AES-GCM under the machine key file.
+  target_sources(torvex_openssl PRIVATE
+    src/Utility/Security/DataProtection.cpp
+    src/Utility/Security/DataProtectionPosix.cpp
+    src/Utility/Security/DataProtectionMachineKeyPosix.cpp)
+endif()
 quorvel_target(torvex_openssl)
-target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging torvex_x509 OpenSSL::Crypto)
+target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging OpenSSL::Crypto)
 
 if(QUORVEL_BENCHMARKS)
   # Opening containers in FIPS mode against plain PKCS12_parse on the same bytes.

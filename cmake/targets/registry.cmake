@@ -15,19 +15,14 @@ if(WIN32)
     src/Registry/RegistryErrorCodeWindows.cpp
     src/Registry/RegistryKeyHandleWindows.cpp
     src/Registry/RegistryKeyWindows.cpp
-    src/Registry/RegistryStoreWriterWindows.cpp
-    src/Utility/LocalMemoryWindows.cpp
-    src/Utility/Security/DataProtectionWindows.cpp)
-  target_link_libraries(torvex_registry PUBLIC advapi32 crypt32)
+    src/Registry/RegistryStoreWriterWindows.cpp)
+  target_link_libraries(torvex_registry PUBLIC advapi32)
 else()
   target_sources(torvex_registry PRIVATE
     src/Registry/RegistryErrorCodePosix.cpp
     src/Registry/RegistryStorePosix.cpp
     src/Registry/RegistryStoreWriterPosix.cpp
-    src/Registry/RegistryKey.cpp
-    src/Utility/Security/DataProtection.cpp
-    src/Utility/Security/DataProtectionPosix.cpp
-    src/Utility/Security/DataProtectionMachineKeyPosix.cpp)
+    src/Registry/RegistryKey.cpp)
 endif()
 quorvel_target(torvex_registry)
-target_link_libraries(torvex_registry PUBLIC torvex_core torvex_logging OpenSSL::Crypto)
+target_link_libraries(torvex_registry PUBLIC torvex_core torvex_logging)

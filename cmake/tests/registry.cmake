@@ -5,7 +5,7 @@ if(WIN32)
       tests/Registry/RegistryFileReaderTest.cpp
       tests/Registry/RegistryKeyWindowsTest.cpp
       tests/Utility/Security/DataProtectionWindowsTest.cpp
-    LIBRARIES torvex_registry
+    LIBRARIES torvex_registry torvex_openssl
     LABELS registry)
   return()
 endif()
@@ -16,5 +16,5 @@ quorvel_test(test_registry
     tests/Registry/RegistryKeyTest.cpp
     tests/Registry/RegistryStoreWriterTest.cpp
     tests/Utility/Security/DataProtectionTest.cpp
-  LIBRARIES torvex_registry
+  LIBRARIES torvex_registry torvex_openssl
   LABELS registry)

@@ -14,12 +14,12 @@ quorvel_test(test_x509
     tests/Utility/Security/X509KeyOpenSslTest.cpp
     tests/Utility/Security/X509CertificateSigningRequestOpenSslTest.cpp
     ${quorvel_x509_tool_tests}
-  LIBRARIES torvex_x509
+  LIBRARIES torvex_openssl
   LABELS x509)
 
 quorvel_test(test_x509_threads
   SOURCES
     tests/Utility/Security/X509TestSupport.cpp
     tests/Utility/Security/X509KeyOpenSslThreadsTest.cpp
-  LIBRARIES torvex_x509
+  LIBRARIES torvex_openssl
   LABELS x509 threads)
