@@ -17,7 +17,7 @@ add_library(torvex_core STATIC
   src/Utility/ModuleAddressMap.cpp
   src/Utility/StackFrameText.cpp
   src/Utility/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
-  src/Utility/StackTrace${QUORVEL_PLATFORM}.cpp
+  src/Utility/StackTrace.cpp
   src/Utility/StringConversion.cpp
   src/Utility/StringConversion${QUORVEL_PLATFORM}.cpp
   src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp

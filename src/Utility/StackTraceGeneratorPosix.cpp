@@ -190,7 +190,7 @@ void StackTraceGeneratorPosix::GetModuleAddressRanges() const
     modules_.Add(std::move(found));
 }
 
-void StackTraceGeneratorPosix::AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const
+void StackTraceGeneratorPosix::AddFrame(StackTrace& trace, const void* address, bool& refreshed) const
 {
     StackFrame frame;
     frame.address = address;
@@ -200,7 +200,7 @@ void StackTraceGeneratorPosix::AddFrame(StackTracePosix& trace, const void* addr
 
 boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::Generate()
 {
-    auto trace = boost::make_shared<StackTracePosix>();
+    auto trace = boost::make_shared<StackTrace>();
     std::array<void*, MaximumFrames> addresses{};
     // Skip our own frame: the first frame is the caller of Generate.
     const int count = CaptureAddresses(addresses.data(), MaximumFrames - 1, 1);
@@ -214,7 +214,7 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::Generate()
 
 boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(const ucontext_t* context)
 {
-    auto trace = boost::make_shared<StackTracePosix>();
+    auto trace = boost::make_shared<StackTrace>();
     if (context == nullptr)
     {
         return trace;
@@ -257,7 +257,7 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorPosix::GenerateFromContext(con
 }
 
 // Reads raw words of the interrupted stack, which the address sanitizer may have marked.
-__attribute__((no_sanitize("address"))) void StackTraceGeneratorPosix::WalkFramePointers(StackTracePosix& trace, const ucontext_t* context,
+__attribute__((no_sanitize("address"))) void StackTraceGeneratorPosix::WalkFramePointers(StackTrace& trace, const ucontext_t* context,
                                                  bool& refreshed) const
 {
     // A call through a bad pointer faults before the callee saves anything: its return address is

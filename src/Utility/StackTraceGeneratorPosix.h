@@ -2,7 +2,7 @@
 
 #include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
-#include "Utility/StackTracePosix.h"
+#include "Utility/StackTrace.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -33,9 +33,9 @@ public:
     void GetModuleAddressRanges() const;
 
 private:
-    void AddFrame(StackTracePosix& trace, const void* address, bool& refreshed) const;
+    void AddFrame(StackTrace& trace, const void* address, bool& refreshed) const;
     // The frames of a context that the unwinder cannot leave, from its stack and frame pointers.
-    void WalkFramePointers(StackTracePosix& trace, const ucontext_t* context, bool& refreshed) const;
+    void WalkFramePointers(StackTrace& trace, const ucontext_t* context, bool& refreshed) const;
 
     std::wstring executableName_;
     mutable ModuleAddressMap modules_;

@@ -124,7 +124,7 @@ void StackTraceGeneratorWindows::GetModuleAddressRanges() const
     modules_.Add(std::move(found));
 }
 
-void StackTraceGeneratorWindows::AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const
+void StackTraceGeneratorWindows::AddFrame(StackTrace& trace, const void* address, bool& refreshed) const
 {
     StackFrame frame;
     frame.address = address;
@@ -134,7 +134,7 @@ void StackTraceGeneratorWindows::AddFrame(StackTraceWindows& trace, const void* 
 
 boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::Generate()
 {
-    auto trace = boost::make_shared<StackTraceWindows>();
+    auto trace = boost::make_shared<StackTrace>();
     if (capture_ == nullptr)
     {
         return trace;
@@ -157,7 +157,7 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::Generate()
 
 boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(const CONTEXT* context)
 {
-    auto trace = boost::make_shared<StackTraceWindows>();
+    auto trace = boost::make_shared<StackTrace>();
     if (stackWalk_ == nullptr || context == nullptr)
     {
         return trace;

@@ -2,7 +2,7 @@
 
 #include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
-#include "Utility/StackTraceWindows.h"
+#include "Utility/StackTrace.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -50,7 +50,7 @@ private:
     using StackWalkFunction = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, void*, PVOID, void*, TableAccessFunction,
                                             ModuleBaseFunction, void*);
 
-    void AddFrame(StackTraceWindows& trace, const void* address, bool& refreshed) const;
+    void AddFrame(StackTrace& trace, const void* address, bool& refreshed) const;
 
     HMODULE debugHelp_ = nullptr;
     CaptureFunction capture_ = nullptr;

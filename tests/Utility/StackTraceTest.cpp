@@ -1,7 +1,7 @@
 #include "Support/RunChild.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTraceGeneratorPosix.h"
-#include "Utility/StackTracePosix.h"
+#include "Utility/StackTrace.h"
 #include "Utility/StringConversion.h"
 
 
@@ -33,7 +33,7 @@ volatile int sideEffect = 0;
 
 std::vector<StackFrame> FramesOf(const boost::shared_ptr<IStackTrace>& trace)
 {
-    const auto posix = boost::dynamic_pointer_cast<StackTracePosix>(trace);
+    const auto posix = boost::dynamic_pointer_cast<StackTrace>(trace);
     return posix ? posix->Frames() : std::vector<StackFrame>();
 }
 
@@ -159,18 +159,18 @@ TEST(StackTraceTest, ToStringFormatsEachFrame)
         {{reinterpret_cast<const void*>(0xABC), L"", 0}, "<unknown>:0000000000000ABC\n"},
         {{reinterpret_cast<const void*>(0x7FFFDEADBEEF), L"", 0}, "<unknown>:00007FFFDEADBEEF\n"},
     };
-    StackTracePosix all;
+    StackTrace all;
     std::string allText;
     for (const Case& c : cases)
     {
-        StackTracePosix single;
+        StackTrace single;
         single.AddFrame(c.frame);
         EXPECT_EQ(c.text, single.ToString());
         all.AddFrame(c.frame);
         allText += c.text;
     }
     EXPECT_EQ(allText, all.ToString());
-    EXPECT_EQ("", StackTracePosix().ToString());
+    EXPECT_EQ("", StackTrace().ToString());
 }
 
 TEST(StackTraceTest, Addr2lineNamesTheCapturingFunction)

@@ -1,6 +1,6 @@
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTraceGeneratorWindows.h"
-#include "Utility/StackTraceWindows.h"
+#include "Utility/StackTrace.h"
 
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>
@@ -21,7 +21,7 @@ volatile int sideEffect = 0;
 
 std::vector<StackFrame> FramesOf(const boost::shared_ptr<IStackTrace>& trace)
 {
-    const auto windows = boost::dynamic_pointer_cast<StackTraceWindows>(trace);
+    const auto windows = boost::dynamic_pointer_cast<StackTrace>(trace);
     return windows ? windows->Frames() : std::vector<StackFrame>();
 }
 
@@ -88,7 +88,7 @@ __attribute__((noinline)) int CaptureContextDeep(int depth, boost::shared_ptr<IS
 
 TEST(StackTraceWindowsTest, ToStringFormatsEachFrame)
 {
-    StackTraceWindows trace;
+    StackTrace trace;
     EXPECT_EQ("", trace.ToString());
     StackFrame known;
     known.address = reinterpret_cast<const void*>(0x140001A2B);

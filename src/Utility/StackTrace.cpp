@@ -1,10 +1,10 @@
-#include "Utility/StackTracePosix.h"
+#include "Utility/StackTrace.h"
 
 #include "Utility/StackFrameText.h"
 
 namespace Torvex { namespace Utility {
 
-std::string StackTracePosix::ToString() const
+std::string StackTrace::ToString() const
 {
     return FormatStackFrames(frames_);
 }

@@ -7,8 +7,10 @@
 
 namespace Torvex { namespace Utility {
 
-// Frames in capture order, innermost first.
-class StackTracePosix : public IStackTrace
+// Frames in capture order, innermost first, as each platform's StackTraceGenerator finds them;
+// each line of the text is "module: OFFSET" (offset from the module's load address, upper-case
+// hexadecimal) or "<unknown>:ADDRESS".
+class StackTrace : public IStackTrace
 {
 public:
     void AddFrame(StackFrame frame) { frames_.push_back(std::move(frame)); }
