@@ -517,19 +517,9 @@ bool ReadInFips1403Mode(PKCS12* container, const Pkcs12Password& password, Pkcs1
     }
     if (!Pkcs12Pbmac1::IsPbmac1(container))
     {
-        if (!CheckMac(container))
-        {
-            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
-            return false;
-        }
-        // Unreachable while the provider lacks the PKCS#12 key derivation; kept in case it comes.
-        budget.ChargeVisible(container);
-        if (!SelectPassword(container, password, selected))
-        {
-            ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE);
-            return false;
-        }
-        return ReadContents(container, selected, budget, contents);
+        // A classic MAC: its check refuses the PKCS#12 key derivation, which the provider lacks;
+        // were it ever allowed, the file would read as in FIPS 140-2 mode.
+        return ReadInFipsMode(container, password, contents);
     }
     const X509_ALGOR* algorithm = nullptr;
     PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container);
