@@ -121,9 +121,15 @@ void PrintTo(const FailureCase& failureCase, std::ostream* stream)
     *stream << failureCase.name;
 }
 
+// RC2-40 certificates: the first refused kind.
+Bytes Rc2()
+{
+    return RefusedCases[0].make();
+}
+
 Bytes Damaged()
 {
-    Bytes bytes = RefusedCases[0].make();
+    Bytes bytes = Rc2();
     bytes.resize(bytes.size() / 2);
     return bytes;
 }
@@ -183,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureWindowsTest, ::testing::Val
 
 TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
 {
-    WriteFile(In(), RefusedCases[0].make());
+    WriteFile(In(), Rc2());
     WriteFile(Out(), std::string("old contents"));
     const ChildResult result = Run({"/convert", "-overwrite", "-new-password", "-password-stdin", In(), Out()},
                                    Password + "\r\nNew-Passw0rd\r\n");

@@ -12,12 +12,12 @@ namespace {
 
 constexpr unsigned long LocalMachine = DataProtection::FlagLocalMachine;
 
-ConstBufferDescriptor View(const std::string& text)
+ConstBufferDescriptor BytesView(const std::string& text)
 {
     return ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-ConstBufferDescriptor View(const std::vector<std::uint8_t>& bytes)
+ConstBufferDescriptor BytesView(const std::vector<std::uint8_t>& bytes)
 {
     return ConstBufferDescriptor{bytes.data(), bytes.size()};
 }
@@ -26,8 +26,8 @@ std::vector<std::uint8_t> ProtectOrFail(const std::string& plain, const std::str
 {
     std::vector<std::uint8_t> blob;
     std::string reason;
-    const ConstBufferDescriptor entropyView = entropy != nullptr ? View(*entropy) : ConstBufferDescriptor{nullptr, 0};
-    EXPECT_TRUE(DataProtection::Protect(View(plain), entropy != nullptr ? &entropyView : nullptr, flags, blob, reason))
+    const ConstBufferDescriptor entropyView = entropy != nullptr ? BytesView(*entropy) : ConstBufferDescriptor{nullptr, 0};
+    EXPECT_TRUE(DataProtection::Protect(BytesView(plain), entropy != nullptr ? &entropyView : nullptr, flags, blob, reason))
         << reason;
     EXPECT_EQ("", reason);
     return blob;
@@ -51,10 +51,10 @@ TEST(DataProtectionWindowsTest, RoundTripKeepsEveryByte)
             {
                 EXPECT_EQ(std::string::npos, std::string(blob.begin(), blob.end()).find(plain));
             }
-            const ConstBufferDescriptor entropyView = View(entropy);
+            const ConstBufferDescriptor entropyView = BytesView(entropy);
             std::string out = "left over";
             std::string reason = "left over";
-            ASSERT_TRUE(DataProtection::Unprotect(View(blob), &entropyView, flags, out, reason)) << reason;
+            ASSERT_TRUE(DataProtection::Unprotect(BytesView(blob), &entropyView, flags, out, reason)) << reason;
             EXPECT_EQ(plain, out);
             EXPECT_EQ("", reason);
         }
@@ -64,7 +64,7 @@ TEST(DataProtectionWindowsTest, RoundTripKeepsEveryByte)
 TEST(DataProtectionWindowsTest, NoEntropyAndEmptyEntropyAreTheSame)
 {
     const std::string empty;
-    const ConstBufferDescriptor emptyView = View(empty);
+    const ConstBufferDescriptor emptyView = BytesView(empty);
     const std::vector<std::uint8_t> withoutEntropy = ProtectOrFail("pw", nullptr, LocalMachine);
     const std::vector<std::uint8_t> withEmptyEntropy = ProtectOrFail("pw", &empty, LocalMachine);
     for (const auto* blob : {&withoutEntropy, &withEmptyEntropy})
@@ -73,7 +73,7 @@ TEST(DataProtectionWindowsTest, NoEntropyAndEmptyEntropyAreTheSame)
         {
             std::string plain;
             std::string reason;
-            EXPECT_TRUE(DataProtection::Unprotect(View(*blob), entropy, LocalMachine, plain, reason)) << reason;
+            EXPECT_TRUE(DataProtection::Unprotect(BytesView(*blob), entropy, LocalMachine, plain, reason)) << reason;
             EXPECT_EQ("pw", plain);
         }
     }
@@ -108,10 +108,10 @@ TEST(DataProtectionWindowsTest, RefusesBlobsThatDoNotMatch)
     {
         SCOPED_TRACE(refusal.name);
         const ConstBufferDescriptor entropyView =
-            refusal.entropy != nullptr ? View(*refusal.entropy) : ConstBufferDescriptor{nullptr, 0};
+            refusal.entropy != nullptr ? BytesView(*refusal.entropy) : ConstBufferDescriptor{nullptr, 0};
         std::string plain = "left over";
         std::string reason;
-        EXPECT_FALSE(DataProtection::Unprotect(View(*refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
+        EXPECT_FALSE(DataProtection::Unprotect(BytesView(*refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
                                                LocalMachine, plain, reason));
         EXPECT_EQ("", plain);
         EXPECT_NE("", reason);
