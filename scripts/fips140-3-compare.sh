@@ -46,7 +46,7 @@ key() {
 key rsa -algorithm RSA -pkeyopt rsa_keygen_bits:2048
 "$openssl" genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:2048 -out dsa-parameters.pem 2>/dev/null &
 pids=()
-for spec in "rsa-pss -algorithm RSA-PSS -pkeyopt rsa_keygen_bits:2048" \
+for key_arguments in "rsa-pss -algorithm RSA-PSS -pkeyopt rsa_keygen_bits:2048" \
             "p256 -algorithm EC -pkeyopt ec_paramgen_curve:P-256" \
             "p384 -algorithm EC -pkeyopt ec_paramgen_curve:P-384" \
             "p521 -algorithm EC -pkeyopt ec_paramgen_curve:P-521" \
@@ -57,7 +57,7 @@ for spec in "rsa-pss -algorithm RSA-PSS -pkeyopt rsa_keygen_bits:2048" \
             "ml-dsa-65 -algorithm ML-DSA-65" "ml-kem-768 -algorithm ML-KEM-768" \
             "slh-dsa -algorithm SLH-DSA-SHA2-128f"; do
   # shellcheck disable=SC2086
-  key $spec &
+  key $key_arguments &
   pids+=($!)
   if [ ${#pids[@]} -ge "$jobs" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
 done
