@@ -13,6 +13,9 @@ if [ "${QUORVEL_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
   CCACHE_BASEDIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   # The build folder's own path is not part of a compilation's identity.
   export CCACHE_NOHASHDIR=1
+  # Key results on the compiler's own dependency list (every tree compiles with -MD): a miss then
+  # costs one compilation, not a preprocessor run on top of it.
+  export CCACHE_DEPEND=1
   if ! mkdir -p "$CCACHE_DIR" 2>/dev/null || [ ! -w "$CCACHE_DIR" ]; then
     sudo mkdir -p "$CCACHE_DIR"
     sudo chown "$(id -u):$(id -g)" "$CCACHE_DIR"

@@ -107,7 +107,8 @@ log "building openssl $version with the FIPS provider"
   cd src
   # Static libraries and programs; the FIPS provider is a module of its own (fips.so) regardless.
   # The legacy provider stays a module too, so the CLI can write RC2/RC4/DES files for the table.
-  ./Configure linux-x86_64 enable-fips no-shared no-docs no-tests --prefix="$prefix" --libdir=lib \
+  # -O1 (after Configure's -O3): answers do not depend on it, and it compiles in much less time.
+  ./Configure linux-x86_64 enable-fips no-shared no-docs no-tests -O1 --prefix="$prefix" --libdir=lib \
     --openssldir="$prefix/ssl" >&2
   make -j"$(nproc)" build_sw >&2
   make install_sw install_fips >&2

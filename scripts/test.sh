@@ -34,7 +34,9 @@ case "$mode" in
               cmake_args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUORVEL_FUZZ=ON
                 -DQUORVEL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG") ;;
-  --tsan) build_dir=build-tsan; cmake_args+=(-DQUORVEL_TSAN=ON -DQUORVEL_BENCHMARKS=OFF)
+  # As for the sanitizer tree: -O1 with line tables is what the race reports need.
+  --tsan) build_dir=build-tsan; cmake_args+=(-DQUORVEL_TSAN=ON -DQUORVEL_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
           build_target=quorvel_thread_tests; ctest_args+=(-L threads) ;;
   *) echo "usage: $0 [--configure-only] [--sanitize|--tsan]" >&2; exit 2 ;;
 esac

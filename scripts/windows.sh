@@ -40,4 +40,5 @@ trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build "$build_dir"
 # A test that fails is run once more before it counts: under load Wine now and then fails to
 # start a program at all (no output, well under a second); a real failure fails twice.
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2 ${QUORVEL_CTEST_ARGS:-}
+# Twice as many tests as cores: under Wine a test spends much of its time waiting on the Wine server.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(( $(nproc) * 2 ))" --repeat until-pass:2 ${QUORVEL_CTEST_ARGS:-}

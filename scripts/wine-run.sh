@@ -6,7 +6,9 @@
 set -euo pipefail
 export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wine64}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger for a program that dies: winedbg would inherit the dying program's output handles and
+# keep its caller reading (CTest waits for the end of a test's output) long after the exit code is known.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
 wine=${QUORVEL_WINE:-/usr/lib/wine/wine64}
