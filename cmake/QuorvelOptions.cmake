@@ -3,6 +3,11 @@
 set(QUORVEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
     -Wdouble-promotion -Wformat=2)
+if(QUORVEL_TSAN)
+  # GCC's null-dereference findings follow its optimiser: at the -O1 of the race-checking tree it
+  # reports well-known false ones. The optimised GCC tree checks this warning.
+  list(REMOVE_ITEM QUORVEL_WARNINGS -Wnull-dereference)
+endif()
 if(QUORVEL_WERROR)
   list(APPEND QUORVEL_WARNINGS -Werror)
 endif()
