@@ -1,10 +1,10 @@
 #include "Utility/StackTraceGeneratorWindows.h"
 
 #include "Utility/BaseException.h"
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/ThrowLocation.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/system/error_code.hpp>
 
 #include <array>
 #include <utility>
@@ -23,9 +23,7 @@ constexpr DWORD MachineAmd64 = 0x8664;
 
 [[noreturn]] void ThrowLastError()
 {
-    const DWORD error = GetLastError();
-    throw Core::BaseException(TORVEX_THROW_LOCATION)
-        << Core::TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()));
+    throw Core::BaseException(TORVEX_THROW_LOCATION) << Core::TagErrorCode(LastErrorCode());
 }
 
 template <typename Function>
@@ -34,27 +32,6 @@ Function Lookup(HMODULE module, const char* name)
     // GetProcAddress gives a generic function pointer; the type is the documented one.
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
-
-// Closes a tool-help snapshot on every way out.
-class Snapshot
-{
-public:
-    explicit Snapshot(HANDLE handle) : handle_(handle) {}
-    ~Snapshot()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-        {
-            CloseHandle(handle_);
-        }
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 } // namespace
 
@@ -72,16 +49,16 @@ StackTraceGeneratorWindows::StackTraceGeneratorWindows()
         ThrowLastError();
     }
     capture_ = Lookup<CaptureFunction>(kernel, "RtlCaptureStackBackTrace");
-    debugHelp_ = LoadLibraryW(L"DbgHelp.dll");
-    if (debugHelp_ != nullptr)
+    debugHelp_.reset(LoadLibraryW(L"DbgHelp.dll"));
+    if (debugHelp_)
     {
-        stackWalk_ = Lookup<StackWalkFunction>(debugHelp_, "StackWalk64");
-        tableAccess_ = Lookup<TableAccessFunction>(debugHelp_, "SymFunctionTableAccess64");
-        moduleBase_ = Lookup<ModuleBaseFunction>(debugHelp_, "SymGetModuleBase64");
+        stackWalk_ = Lookup<StackWalkFunction>(debugHelp_.get(), "StackWalk64");
+        tableAccess_ = Lookup<TableAccessFunction>(debugHelp_.get(), "SymFunctionTableAccess64");
+        moduleBase_ = Lookup<ModuleBaseFunction>(debugHelp_.get(), "SymGetModuleBase64");
         if (stackWalk_ != nullptr && tableAccess_ != nullptr && moduleBase_ != nullptr)
         {
-            symbolInitialise_ = Lookup<SymbolInitialiseFunction>(debugHelp_, "SymInitializeW");
-            symbolCleanup_ = Lookup<SymbolCleanupFunction>(debugHelp_, "SymCleanup");
+            symbolInitialise_ = Lookup<SymbolInitialiseFunction>(debugHelp_.get(), "SymInitializeW");
+            symbolCleanup_ = Lookup<SymbolCleanupFunction>(debugHelp_.get(), "SymCleanup");
             if (symbolInitialise_ == nullptr || symbolCleanup_ == nullptr)
             {
                 symbolInitialise_ = nullptr;
@@ -91,32 +68,25 @@ StackTraceGeneratorWindows::StackTraceGeneratorWindows()
         else
         {
             stackWalk_ = nullptr;
-            FreeLibrary(debugHelp_);
-            debugHelp_ = nullptr;
+            debugHelp_.reset();
         }
     }
     maximumFrames_ = IsWindowsVistaOrGreater() ? 1024 : 62;
 }
 
-StackTraceGeneratorWindows::~StackTraceGeneratorWindows()
-{
-    if (debugHelp_ != nullptr)
-    {
-        FreeLibrary(debugHelp_);
-    }
-}
+StackTraceGeneratorWindows::~StackTraceGeneratorWindows() = default;
 
 void StackTraceGeneratorWindows::GetModuleAddressRanges() const
 {
-    const Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE)
+    const HandleWindows snapshot = OwnHandle(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
+    if (!snapshot)
     {
         ThrowLastError();
     }
     std::vector<ModuleAddressMap::Module> found;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
-    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more != 0; more = Module32NextW(snapshot.Get(), &module))
+    for (BOOL more = Module32FirstW(snapshot.get(), &module); more != 0; more = Module32NextW(snapshot.get(), &module))
     {
         const auto start = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
         found.push_back(ModuleAddressMap::Module{module.szModule, start, start, start + module.modBaseSize});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utility/HandleWindows.h"
 #include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTrace.h"
@@ -52,7 +53,7 @@ private:
 
     void AddFrame(StackTrace& trace, const void* address, bool& refreshed) const;
 
-    HMODULE debugHelp_ = nullptr;
+    ModuleWindows debugHelp_;
     CaptureFunction capture_ = nullptr;
     SymbolInitialiseFunction symbolInitialise_ = nullptr;
     SymbolCleanupFunction symbolCleanup_ = nullptr;
