@@ -42,7 +42,6 @@ StackTraceGenerator* StackTraceGeneratorCreator::Create()
 
 StackTraceGeneratorWindows::StackTraceGeneratorWindows()
 {
-    GetModuleAddressRanges();
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     if (kernel == nullptr)
     {
@@ -72,9 +71,23 @@ StackTraceGeneratorWindows::StackTraceGeneratorWindows()
         }
     }
     maximumFrames_ = IsWindowsVistaOrGreater() ? 1024 : 62;
+    // Read after DbgHelp has loaded, so that the map holds it too.
+    GetModuleAddressRanges();
+    // DbgHelp's session is opened here, not in a walk: a walk may run in the crash filter, on
+    // what is left of an overflowed stack.
+    if (symbolInitialise_ != nullptr && symbolInitialise_(GetCurrentProcess(), nullptr, TRUE) != 0)
+    {
+        symbolsReady_ = true;
+    }
 }
 
-StackTraceGeneratorWindows::~StackTraceGeneratorWindows() = default;
+StackTraceGeneratorWindows::~StackTraceGeneratorWindows()
+{
+    if (symbolsReady_)
+    {
+        symbolCleanup_(GetCurrentProcess());
+    }
+}
 
 void StackTraceGeneratorWindows::GetModuleAddressRanges() const
 {
@@ -99,6 +112,14 @@ void StackTraceGeneratorWindows::AddFrame(StackTrace& trace, const void* address
     StackFrame frame;
     frame.address = address;
     modules_.Resolve(frame, refreshed, [this] { GetModuleAddressRanges(); });
+    trace.AddFrame(std::move(frame));
+}
+
+void StackTraceGeneratorWindows::AddKnownFrame(StackTrace& trace, const void* address) const
+{
+    StackFrame frame;
+    frame.address = address;
+    modules_.Resolve(frame);
     trace.AddFrame(std::move(frame));
 }
 
@@ -133,7 +154,6 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
         return trace;
     }
     const HANDLE process = GetCurrentProcess();
-    const bool symbolsReady = symbolInitialise_ != nullptr && symbolInitialise_(process, nullptr, TRUE) != 0;
 
     STACKFRAME64 frame{};
     frame.AddrPC.Offset = context->Rip;
@@ -144,7 +164,6 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
     frame.AddrStack.Mode = AddrModeFlat;
     // The walk updates the context as it goes.
     CONTEXT walked = *context;
-    bool refreshed = false;
     for (int step = 0; step < MaximumWalkSteps; ++step)
     {
         if (stackWalk_(MachineAmd64, process, GetCurrentThread(), &frame, &walked, nullptr, tableAccess_, moduleBase_,
@@ -159,12 +178,8 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
             {
                 break;
             }
-            AddFrame(*trace, reinterpret_cast<const void*>(frame.AddrPC.Offset), refreshed);
+            AddKnownFrame(*trace, reinterpret_cast<const void*>(frame.AddrPC.Offset));
         }
-    }
-    if (symbolsReady)
-    {
-        symbolCleanup_(process);
     }
     return trace;
 }
