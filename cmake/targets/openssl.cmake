@@ -24,7 +24,7 @@ add_library(torvex_openssl STATIC
 )
 if(WIN32)
   # Data protection: the system's DPAPI.
-  target_sources(torvex_openssl PRIVATE src/Utility/LocalMemoryWindows.cpp src/Utility/Security/DataProtectionWindows.cpp)
+  target_sources(torvex_openssl PRIVATE src/Utility/Security/DataProtectionWindows.cpp)
   target_link_libraries(torvex_openssl PUBLIC crypt32)
 else()
   # Data protection: AES-GCM under the machine key file.

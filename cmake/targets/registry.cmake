@@ -7,13 +7,13 @@ add_library(torvex_registry STATIC
   src/Registry/RegistryFileText.cpp
   src/Registry/RegistryFileReader.cpp
   src/Registry/RegistryFileEditor.cpp
+  src/Registry/RegistryKey.cpp
   src/Registry/RegistryValue.cpp
 )
 if(WIN32)
   # The system registry and the system's data protection (crypt32).
   target_sources(torvex_registry PRIVATE
     src/Registry/RegistryErrorCodeWindows.cpp
-    src/Registry/RegistryKeyHandleWindows.cpp
     src/Registry/RegistryKeyWindows.cpp
     src/Registry/RegistryStoreWriterWindows.cpp)
   target_link_libraries(torvex_registry PUBLIC advapi32)
@@ -22,7 +22,7 @@ else()
     src/Registry/RegistryErrorCodePosix.cpp
     src/Registry/RegistryStorePosix.cpp
     src/Registry/RegistryStoreWriterPosix.cpp
-    src/Registry/RegistryKey.cpp)
+    src/Registry/RegistryKeyPosix.cpp)
 endif()
 quorvel_target(torvex_registry)
 target_link_libraries(torvex_registry PUBLIC torvex_core torvex_logging)

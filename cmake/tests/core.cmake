@@ -18,6 +18,7 @@ if(WIN32)
       tests/Utility/BinaryFileWindowsTest.cpp
       tests/Utility/ExceptionTest.cpp
       tests/Utility/ExceptionTestSupportWindows.cpp
+      tests/Utility/HandleWindowsTest.cpp
       tests/Utility/ModuleAddressMapTest.cpp
       tests/Utility/OutsideTextTest.cpp
       tests/Utility/PreservedBytesTest.cpp

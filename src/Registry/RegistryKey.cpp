@@ -2,14 +2,13 @@
 
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
-#include "Registry/RegistryKeyHandle.h"
-#include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryValue.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/SimpleBuffer.h"
 
 #include <boost/make_shared.hpp>
 
+#include <memory>
 #include <utility>
 
 namespace Torvex { namespace Registry {
@@ -35,26 +34,16 @@ std::vector<std::wstring> SplitPath(const std::wstring& path)
     }
 }
 
-} // namespace
-
-RegistryKey::RegistryKey(ConstructionToken, std::unique_ptr<RegistryKeyHandle> keyHandle, std::wstring keyName)
-    : keyHandle_(std::move(keyHandle)), keyName_(std::move(keyName))
+// Each level is opened from the one before it with the caller's rights; the previous key closes
+// as soon as the deeper one is open, every key closes on failure, and the root is never closed.
+int OpenKeyPath(Hive hive, const std::vector<std::wstring>& components, unsigned long access,
+                Platform::OpenRegistryKeyPointer& key, Platform::RegistryFailureDetail& detail)
 {
-}
-
-RegistryKey::~RegistryKey() = default;
-
-int RegistryKey::OpenKeyPath(Hive hive, const std::vector<std::wstring>& components, unsigned long access,
-                             std::unique_ptr<RegistryKeyHandle>& key)
-{
-    // Each level is opened from the one before it; the previous handle closes as soon as the
-    // deeper one is open, and every handle closes on failure.
-    std::unique_ptr<RegistryKeyHandle> current;
+    Platform::OpenRegistryKeyPointer current;
     for (const std::wstring& component : components)
     {
-        std::unique_ptr<RegistryKeyHandle> child;
-        const int result = current ? RegistryStorePosix::OpenKey(*current, component, access, child)
-                                   : RegistryStorePosix::OpenKey(GetHiveHandle(hive), component, access, child);
+        Platform::OpenRegistryKeyPointer child;
+        const int result = Platform::OpenKey(hive, current.get(), component, access, child, detail);
         if (result != RegistryResult::Success)
         {
             return result;
@@ -65,11 +54,21 @@ int RegistryKey::OpenKeyPath(Hive hive, const std::vector<std::wstring>& compone
     return RegistryResult::Success;
 }
 
-boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::wstring& path, unsigned long access,
-                                                         boost::system::error_code& error)
+} // namespace
+
+RegistryKey::RegistryKey(ConstructionToken, Platform::OpenRegistryKeyPointer keyHandle, std::wstring keyName)
+    : keyHandle_(std::move(keyHandle)), keyName_(std::move(keyName))
 {
-    std::unique_ptr<RegistryKeyHandle> handle;
-    const int result = OpenKeyPath(hive, SplitPath(path), access, handle);
+}
+
+RegistryKey::~RegistryKey() = default;
+
+boost::shared_ptr<RegistryKey> RegistryKey::Open(Hive hive, const std::wstring& path, unsigned long access,
+                                                 boost::system::error_code& error,
+                                                 Platform::RegistryFailureDetail& detail)
+{
+    Platform::OpenRegistryKeyPointer handle;
+    const int result = OpenKeyPath(hive, SplitPath(path), access, handle, detail);
     error = MakeRegistryErrorCode(result);
     if (result != RegistryResult::Success)
     {
@@ -83,19 +82,25 @@ boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::w
     return boost::make_shared<RegistryKey>(ConstructionToken(), std::move(handle), std::move(keyName));
 }
 
+boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::wstring& path, unsigned long access,
+                                                         boost::system::error_code& error)
+{
+    Platform::RegistryFailureDetail detail;
+    return Open(hive, path, access, error, detail);
+}
+
 boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::wstring& path, unsigned long access)
 {
     boost::system::error_code error;
-    boost::shared_ptr<RegistryKey> key = OpenExisting(hive, path, access, error);
+    Platform::RegistryFailureDetail detail;
+    boost::shared_ptr<RegistryKey> key = Open(hive, path, access, error, detail);
     if (error)
     {
         RegistryException failure(TORVEX_THROW_LOCATION, error, GetHiveName(hive) + L'\\' + path, std::wstring());
-        boost::filesystem::path file;
-        const std::string reason = RegistryStorePosix::TakeLastFailure(file);
-        if (!reason.empty())
+        if (!detail.reason.empty())
         {
-            failure << Utility::TagErrorMessage(reason) << Utility::TagOperatorReason(reason)
-                    << Utility::TagErrorPath(file);
+            failure << Utility::TagErrorMessage(detail.reason) << Utility::TagOperatorReason(detail.reason)
+                    << Utility::TagErrorPath(detail.file);
         }
         throw failure;
     }
@@ -108,11 +113,12 @@ boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstrin
     std::uint32_t type = 0;
     std::uint32_t size = InitialValueBufferSize;
     auto buffer = std::make_unique<Utility::SimpleBuffer>(size);
-    int result = RegistryStorePosix::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
+    int result = Platform::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
     while (result == RegistryResult::MoreData)
     {
+        // The value may grow between the calls: ask again with the size just reported.
         buffer = std::make_unique<Utility::SimpleBuffer>(size);
-        result = RegistryStorePosix::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
+        result = Platform::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
     }
     error = MakeRegistryErrorCode(result);
     if (result != RegistryResult::Success)

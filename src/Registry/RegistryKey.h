@@ -1,19 +1,18 @@
 #pragma once
 
 #include "Registry/Hive.h"
+#include "Registry/RegistryKeyPlatform.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Torvex { namespace Registry {
 
-class RegistryKeyHandle;
 class RegistryValue;
 
 // An open registry key, read-only. Made only by OpenExisting and owned by shared pointers;
@@ -42,14 +41,15 @@ public:
     // an empty path.
     const std::wstring& GetKeyName() const { return keyName_; }
 
-    RegistryKey(ConstructionToken, std::unique_ptr<RegistryKeyHandle> keyHandle, std::wstring keyName);
+    RegistryKey(ConstructionToken, Platform::OpenRegistryKeyPointer keyHandle, std::wstring keyName);
     ~RegistryKey();
 
 private:
-    static int OpenKeyPath(Hive hive, const std::vector<std::wstring>& components, unsigned long access,
-                           std::unique_ptr<RegistryKeyHandle>& key);
+    static boost::shared_ptr<RegistryKey> Open(Hive hive, const std::wstring& path, unsigned long access,
+                                               boost::system::error_code& error,
+                                               Platform::RegistryFailureDetail& detail);
 
-    std::unique_ptr<RegistryKeyHandle> keyHandle_;
+    Platform::OpenRegistryKeyPointer keyHandle_;
     std::wstring keyName_;
 };
 

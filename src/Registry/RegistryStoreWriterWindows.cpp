@@ -2,7 +2,7 @@
 
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
-#include "Registry/RegistryKeyHandleWindows.h"
+#include "Utility/HandleWindows.h"
 
 #include <windows.h>
 
@@ -20,11 +20,11 @@ void RegistryStoreWriterWindows::SetStringValues(Hive hive, const std::wstring& 
         throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(static_cast<int>(createResult)), keyName,
                                 std::wstring());
     }
-    const RegistryKeyHandle key(created);
+    const Utility::RegistryKeyOwnerWindows key(created);
     for (const auto& value : values)
     {
         const DWORD size = static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t));
-        const LONG result = RegSetValueExW(key.Get(), value.first.c_str(), 0, REG_SZ,
+        const LONG result = RegSetValueExW(key.get(), value.first.c_str(), 0, REG_SZ,
                                            reinterpret_cast<const BYTE*>(value.second.c_str()), size);
         if (result != ERROR_SUCCESS)
         {

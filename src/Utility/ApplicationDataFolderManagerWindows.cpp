@@ -1,5 +1,7 @@
 #include "Utility/ApplicationDataFolderManagerWindows.h"
 
+#include "Utility/HandleWindows.h"
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/RuntimeException.h"
 
 #include <boost/system/error_code.hpp>
@@ -18,16 +20,15 @@ const wchar_t* const VendorFolder = L"Torvex";
 // The system's user-name limit (UNLEN) plus the terminator.
 constexpr DWORD UserNameCapacity = 257;
 
-[[noreturn]] void ThrowSystemError(DWORD error, const Core::ThrowLocation& location)
+[[noreturn]] void ThrowSystemError(const boost::system::error_code& error, const Core::ThrowLocation& location)
 {
-    throw RuntimeException(location)
-        << TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()));
+    throw RuntimeException(location) << TagErrorCode(error);
 }
 
-struct SidFreer
+[[noreturn]] void ThrowSystemError(DWORD error, const Core::ThrowLocation& location)
 {
-    void operator()(void* sid) const { ::FreeSid(sid); }
-};
+    ThrowSystemError(boost::system::error_code(static_cast<int>(error), boost::system::system_category()), location);
+}
 
 bool IsAdministratorsMember()
 {
@@ -36,14 +37,14 @@ bool IsAdministratorsMember()
     if (!::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
                                     0, 0, &sid))
     {
-        ThrowSystemError(::GetLastError(), TORVEX_THROW_LOCATION);
+        ThrowSystemError(LastErrorCode(), TORVEX_THROW_LOCATION);
     }
-    const std::unique_ptr<void, SidFreer> owner(sid);
+    const SidWindows owner(sid);
     // The thread's effective token: a filtered (not elevated) membership does not count.
     BOOL member = FALSE;
     if (!::CheckTokenMembership(nullptr, sid, &member))
     {
-        ThrowSystemError(::GetLastError(), TORVEX_THROW_LOCATION);
+        ThrowSystemError(LastErrorCode(), TORVEX_THROW_LOCATION);
     }
     return member != FALSE;
 }
@@ -57,7 +58,7 @@ ApplicationDataFolderManagerWindows::ProcessFacts ApplicationDataFolderManagerWi
     DWORD size = UserNameCapacity;
     if (!::GetUserNameW(name.data(), &size))
     {
-        ThrowSystemError(::GetLastError(), TORVEX_THROW_LOCATION);
+        ThrowSystemError(LastErrorCode(), TORVEX_THROW_LOCATION);
     }
     facts.userName = name.data();
     facts.isAdministrator = IsAdministratorsMember();
@@ -68,7 +69,7 @@ ApplicationDataFolderManagerWindows::ProcessFacts ApplicationDataFolderManagerWi
     const DWORD length = ::GetTempPathW(MAX_PATH, temp.data());
     if (length == 0)
     {
-        ThrowSystemError(::GetLastError(), TORVEX_THROW_LOCATION);
+        ThrowSystemError(LastErrorCode(), TORVEX_THROW_LOCATION);
     }
     if (length >= MAX_PATH)
     {

@@ -1,6 +1,8 @@
 #include "Utility/ApplicationInfoWindows.h"
 
 #include "Utility/ApplicationInfo.h"
+#include "Utility/HandleWindows.h"
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/RuntimeException.h"
 
 #include <boost/system/error_code.hpp>
@@ -13,12 +15,6 @@
 namespace Torvex { namespace Utility {
 
 namespace {
-
-// Frees what CommandLineToArgvW allocated.
-struct LocalFreer
-{
-    void operator()(wchar_t** memory) const { ::LocalFree(memory); }
-};
 
 // Long paths may exceed MAX_PATH; the buffer grows up to the system's path limit.
 constexpr DWORD LongestPath = 32768;
@@ -65,11 +61,10 @@ std::wstring ApplicationInfoWindows::ReadWorkingDirectory()
 std::vector<std::wstring> ApplicationInfoWindows::ReadArguments()
 {
     int count = 0;
-    const std::unique_ptr<wchar_t*, LocalFreer> arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    const LocalMemoryWindows<wchar_t*> arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
     if (!arguments)
     {
-        throw RuntimeException(TORVEX_THROW_LOCATION) << TagErrorCode(
-            boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()));
+        throw RuntimeException(TORVEX_THROW_LOCATION) << TagErrorCode(LastErrorCode());
     }
     return std::vector<std::wstring>(arguments.get(), arguments.get() + count);
 }

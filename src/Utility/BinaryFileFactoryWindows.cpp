@@ -82,24 +82,22 @@ boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::Make(const boost::files
     }
     const DWORD access = readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD share = readOnly ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-    HandleWindows handle(::CreateFileW(path.c_str(), access, share, nullptr, static_cast<DWORD>(disposition),
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.IsOpen())
+    HandleWindows handle = OwnHandle(::CreateFileW(path.c_str(), access, share, nullptr,
+                                                   static_cast<DWORD>(disposition), FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
     {
         Fail(path, ::GetLastError());
     }
     // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS, so what opened is a file.
     if (readOnly)
     {
-        const DWORD type = ::GetFileType(handle.Get());
+        const DWORD type = ::GetFileType(handle.get());
         if (type != FILE_TYPE_DISK)
         {
             FailNotRegular(path, DescribeFileType(type));
         }
     }
-    auto file = boost::make_shared<BinaryFileWindows>(path, handle.Get());
-    handle.Release();
-    return file;
+    return boost::make_shared<BinaryFileWindows>(path, std::move(handle));
 }
 
 }} // namespace Torvex::Utility

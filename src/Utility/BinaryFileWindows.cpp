@@ -1,8 +1,10 @@
 #include "Utility/BinaryFileWindows.h"
 
 #include "Utility/FilesystemException.h"
+#include "Utility/LastErrorCodeWindows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <windows.h>
 
@@ -13,15 +15,10 @@ namespace {
 // ReadFile and WriteFile take 32-bit counts; larger transfers loop.
 constexpr std::uint64_t MaximumTransfer = 1u << 30;
 
-std::uint64_t Combine(DWORD high, DWORD low)
-{
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
 } // namespace
 
-BinaryFileWindows::BinaryFileWindows(const boost::filesystem::path& path, void* handle)
-    : path_(path), handle_(handle)
+BinaryFileWindows::BinaryFileWindows(const boost::filesystem::path& path, HandleWindows handle)
+    : path_(path), handle_(std::move(handle))
 {
 }
 
@@ -35,32 +32,27 @@ const boost::filesystem::path& BinaryFileWindows::GetPath() const
 void BinaryFileWindows::Fail() const
 {
     throw FilesystemException(TORVEX_THROW_LOCATION)
-        << TagErrorCode(boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()))
-        << TagErrorPath(path_);
+        << TagErrorCode(LastErrorCode()) << TagErrorPath(path_);
 }
 
 std::uint64_t BinaryFileWindows::DoGetLength() const
 {
-    DWORD high = 0;
-    ::SetLastError(NO_ERROR);
-    const DWORD low = ::GetFileSize(handle_.Get(), &high);
-    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR)
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.get(), &size))
     {
         Fail();
     }
-    return Combine(high, low);
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 std::uint64_t BinaryFileWindows::DoGetPosition() const
 {
-    LONG high = 0;
-    ::SetLastError(NO_ERROR);
-    const DWORD low = ::SetFilePointer(handle_.Get(), 0, &high, FILE_CURRENT);
-    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(handle_.get(), LARGE_INTEGER{}, &position, FILE_CURRENT))
     {
         Fail();
     }
-    return Combine(static_cast<DWORD>(high), low);
+    return static_cast<std::uint64_t>(position.QuadPart);
 }
 
 std::uint64_t BinaryFileWindows::DoRead(const MutableBufferDescriptor& buffer, std::uint64_t offset,
@@ -72,7 +64,7 @@ std::uint64_t BinaryFileWindows::DoRead(const MutableBufferDescriptor& buffer, s
     {
         const DWORD chunk = static_cast<DWORD>(std::min(count - total, MaximumTransfer));
         DWORD read = 0;
-        if (!::ReadFile(handle_.Get(), buffer.data + offset + total, chunk, &read, nullptr))
+        if (!::ReadFile(handle_.get(), buffer.data + offset + total, chunk, &read, nullptr))
         {
             Fail();
         }
@@ -92,7 +84,7 @@ void BinaryFileWindows::DoWrite(const ConstBufferDescriptor& buffer, std::uint64
     {
         const DWORD chunk = static_cast<DWORD>(std::min(count - total, MaximumTransfer));
         DWORD written = 0;
-        if (!::WriteFile(handle_.Get(), buffer.data + offset + total, chunk, &written, nullptr))
+        if (!::WriteFile(handle_.get(), buffer.data + offset + total, chunk, &written, nullptr))
         {
             Fail();
         }
@@ -102,7 +94,7 @@ void BinaryFileWindows::DoWrite(const ConstBufferDescriptor& buffer, std::uint64
 
 void BinaryFileWindows::DoFlush()
 {
-    if (!::FlushFileBuffers(handle_.Get()))
+    if (!::FlushFileBuffers(handle_.get()))
     {
         Fail();
     }
@@ -110,10 +102,9 @@ void BinaryFileWindows::DoFlush()
 
 void BinaryFileWindows::DoSeek(std::uint64_t position)
 {
-    LONG high = static_cast<LONG>(position >> 32);
-    ::SetLastError(NO_ERROR);
-    const DWORD result = ::SetFilePointer(handle_.Get(), static_cast<LONG>(position & 0xFFFFFFFFu), &high, FILE_BEGIN);
-    if (result == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(position);
+    if (!::SetFilePointerEx(handle_.get(), distance, nullptr, FILE_BEGIN))
     {
         Fail();
     }
@@ -121,7 +112,7 @@ void BinaryFileWindows::DoSeek(std::uint64_t position)
 
 void BinaryFileWindows::DoTruncate()
 {
-    if (!::SetEndOfFile(handle_.Get()))
+    if (!::SetEndOfFile(handle_.get()))
     {
         Fail();
     }

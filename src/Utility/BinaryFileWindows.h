@@ -11,8 +11,7 @@ namespace Torvex { namespace Utility {
 class BinaryFileWindows : public IBinaryFile
 {
 public:
-    // Takes ownership of `handle`.
-    BinaryFileWindows(const boost::filesystem::path& path, void* handle);
+    BinaryFileWindows(const boost::filesystem::path& path, HandleWindows handle);
     ~BinaryFileWindows() override;
 
     const boost::filesystem::path& GetPath() const override;

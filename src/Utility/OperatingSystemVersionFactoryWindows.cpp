@@ -1,5 +1,6 @@
 #include "Utility/OperatingSystemVersionFactoryWindows.h"
 
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/RuntimeException.h"
 
 #include <boost/system/error_code.hpp>
@@ -49,8 +50,7 @@ OperatingSystemVersionWindows OperatingSystemVersionFactoryWindows::CurrentWindo
 #pragma GCC diagnostic pop
     if (!read)
     {
-        throw RuntimeException(TORVEX_THROW_LOCATION) << TagErrorCode(
-            boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()));
+        throw RuntimeException(TORVEX_THROW_LOCATION) << TagErrorCode(LastErrorCode());
     }
     SYSTEM_INFO system{};
     ::GetNativeSystemInfo(&system);

@@ -1,10 +1,10 @@
 #include "Utility/StackTraceGeneratorWindows.h"
 
 #include "Utility/BaseException.h"
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/ThrowLocation.h"
 
 #include <boost/make_shared.hpp>
-#include <boost/system/error_code.hpp>
 
 #include <array>
 #include <utility>
@@ -23,9 +23,7 @@ constexpr DWORD MachineAmd64 = 0x8664;
 
 [[noreturn]] void ThrowLastError()
 {
-    const DWORD error = GetLastError();
-    throw Core::BaseException(TORVEX_THROW_LOCATION)
-        << Core::TagErrorCode(boost::system::error_code(static_cast<int>(error), boost::system::system_category()));
+    throw Core::BaseException(TORVEX_THROW_LOCATION) << Core::TagErrorCode(LastErrorCode());
 }
 
 template <typename Function>
@@ -34,27 +32,6 @@ Function Lookup(HMODULE module, const char* name)
     // GetProcAddress gives a generic function pointer; the type is the documented one.
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
-
-// Closes a tool-help snapshot on every way out.
-class Snapshot
-{
-public:
-    explicit Snapshot(HANDLE handle) : handle_(handle) {}
-    ~Snapshot()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-        {
-            CloseHandle(handle_);
-        }
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 } // namespace
 
@@ -65,23 +42,22 @@ StackTraceGenerator* StackTraceGeneratorCreator::Create()
 
 StackTraceGeneratorWindows::StackTraceGeneratorWindows()
 {
-    GetModuleAddressRanges();
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     if (kernel == nullptr)
     {
         ThrowLastError();
     }
     capture_ = Lookup<CaptureFunction>(kernel, "RtlCaptureStackBackTrace");
-    debugHelp_ = LoadLibraryW(L"DbgHelp.dll");
-    if (debugHelp_ != nullptr)
+    debugHelp_.reset(LoadLibraryW(L"DbgHelp.dll"));
+    if (debugHelp_)
     {
-        stackWalk_ = Lookup<StackWalkFunction>(debugHelp_, "StackWalk64");
-        tableAccess_ = Lookup<TableAccessFunction>(debugHelp_, "SymFunctionTableAccess64");
-        moduleBase_ = Lookup<ModuleBaseFunction>(debugHelp_, "SymGetModuleBase64");
+        stackWalk_ = Lookup<StackWalkFunction>(debugHelp_.get(), "StackWalk64");
+        tableAccess_ = Lookup<TableAccessFunction>(debugHelp_.get(), "SymFunctionTableAccess64");
+        moduleBase_ = Lookup<ModuleBaseFunction>(debugHelp_.get(), "SymGetModuleBase64");
         if (stackWalk_ != nullptr && tableAccess_ != nullptr && moduleBase_ != nullptr)
         {
-            symbolInitialise_ = Lookup<SymbolInitialiseFunction>(debugHelp_, "SymInitializeW");
-            symbolCleanup_ = Lookup<SymbolCleanupFunction>(debugHelp_, "SymCleanup");
+            symbolInitialise_ = Lookup<SymbolInitialiseFunction>(debugHelp_.get(), "SymInitializeW");
+            symbolCleanup_ = Lookup<SymbolCleanupFunction>(debugHelp_.get(), "SymCleanup");
             if (symbolInitialise_ == nullptr || symbolCleanup_ == nullptr)
             {
                 symbolInitialise_ = nullptr;
@@ -91,32 +67,39 @@ StackTraceGeneratorWindows::StackTraceGeneratorWindows()
         else
         {
             stackWalk_ = nullptr;
-            FreeLibrary(debugHelp_);
-            debugHelp_ = nullptr;
+            debugHelp_.reset();
         }
     }
     maximumFrames_ = IsWindowsVistaOrGreater() ? 1024 : 62;
+    // Read after DbgHelp has loaded, so that the map holds it too.
+    GetModuleAddressRanges();
+    // DbgHelp's session is opened here, not in a walk: a walk may run in the crash filter, on
+    // what is left of an overflowed stack.
+    if (symbolInitialise_ != nullptr && symbolInitialise_(GetCurrentProcess(), nullptr, TRUE) != 0)
+    {
+        symbolsReady_ = true;
+    }
 }
 
 StackTraceGeneratorWindows::~StackTraceGeneratorWindows()
 {
-    if (debugHelp_ != nullptr)
+    if (symbolsReady_)
     {
-        FreeLibrary(debugHelp_);
+        symbolCleanup_(GetCurrentProcess());
     }
 }
 
 void StackTraceGeneratorWindows::GetModuleAddressRanges() const
 {
-    const Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE)
+    const HandleWindows snapshot = OwnHandle(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, 0));
+    if (!snapshot)
     {
         ThrowLastError();
     }
     std::vector<ModuleAddressMap::Module> found;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
-    for (BOOL more = Module32FirstW(snapshot.Get(), &module); more != 0; more = Module32NextW(snapshot.Get(), &module))
+    for (BOOL more = Module32FirstW(snapshot.get(), &module); more != 0; more = Module32NextW(snapshot.get(), &module))
     {
         const auto start = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
         found.push_back(ModuleAddressMap::Module{module.szModule, start, start, start + module.modBaseSize});
@@ -129,6 +112,14 @@ void StackTraceGeneratorWindows::AddFrame(StackTrace& trace, const void* address
     StackFrame frame;
     frame.address = address;
     modules_.Resolve(frame, refreshed, [this] { GetModuleAddressRanges(); });
+    trace.AddFrame(std::move(frame));
+}
+
+void StackTraceGeneratorWindows::AddKnownFrame(StackTrace& trace, const void* address) const
+{
+    StackFrame frame;
+    frame.address = address;
+    modules_.Resolve(frame);
     trace.AddFrame(std::move(frame));
 }
 
@@ -163,7 +154,6 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
         return trace;
     }
     const HANDLE process = GetCurrentProcess();
-    const bool symbolsReady = symbolInitialise_ != nullptr && symbolInitialise_(process, nullptr, TRUE) != 0;
 
     STACKFRAME64 frame{};
     frame.AddrPC.Offset = context->Rip;
@@ -174,7 +164,6 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
     frame.AddrStack.Mode = AddrModeFlat;
     // The walk updates the context as it goes.
     CONTEXT walked = *context;
-    bool refreshed = false;
     for (int step = 0; step < MaximumWalkSteps; ++step)
     {
         if (stackWalk_(MachineAmd64, process, GetCurrentThread(), &frame, &walked, nullptr, tableAccess_, moduleBase_,
@@ -189,12 +178,8 @@ boost::shared_ptr<IStackTrace> StackTraceGeneratorWindows::GenerateFromContext(c
             {
                 break;
             }
-            AddFrame(*trace, reinterpret_cast<const void*>(frame.AddrPC.Offset), refreshed);
+            AddKnownFrame(*trace, reinterpret_cast<const void*>(frame.AddrPC.Offset));
         }
-    }
-    if (symbolsReady)
-    {
-        symbolCleanup_(process);
     }
     return trace;
 }

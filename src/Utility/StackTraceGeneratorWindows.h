@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utility/HandleWindows.h"
 #include "Utility/ModuleAddressMap.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTrace.h"
@@ -15,7 +16,9 @@ namespace Torvex { namespace Utility {
 
 // Captures with RtlCaptureStackBackTrace, walks a saved context with DbgHelp's StackWalk64 when
 // that library is present, and resolves addresses through a map of the loaded modules. The map
-// only grows; it is re-read at most once per capture, when an address is not found.
+// only grows; it is re-read at most once per capture, when an address is not found. DbgHelp's
+// session and the map are prepared when the generator is made, so that a walk (which runs in the
+// crash filter) neither opens a session nor reads the module list.
 class StackTraceGeneratorWindows : public StackTraceGenerator
 {
 public:
@@ -28,7 +31,8 @@ public:
     boost::shared_ptr<IStackTrace> Generate() override;
 
     // Trace of the stack that `context` (saved by the system for an exception) describes,
-    // starting at its instruction pointer. Empty without DbgHelp.
+    // starting at its instruction pointer, with the modules already in the map. Empty without
+    // DbgHelp.
     boost::shared_ptr<IStackTrace> GenerateFromContext(const CONTEXT* context);
 
     // (Re)reads the loaded modules into the map; existing entries are kept.
@@ -51,14 +55,17 @@ private:
                                             ModuleBaseFunction, void*);
 
     void AddFrame(StackTrace& trace, const void* address, bool& refreshed) const;
+    // The same without reading the module list again.
+    void AddKnownFrame(StackTrace& trace, const void* address) const;
 
-    HMODULE debugHelp_ = nullptr;
+    ModuleWindows debugHelp_;
     CaptureFunction capture_ = nullptr;
     SymbolInitialiseFunction symbolInitialise_ = nullptr;
     SymbolCleanupFunction symbolCleanup_ = nullptr;
     StackWalkFunction stackWalk_ = nullptr;
     TableAccessFunction tableAccess_ = nullptr;
     ModuleBaseFunction moduleBase_ = nullptr;
+    bool symbolsReady_ = false;
     int maximumFrames_ = 62;
     mutable ModuleAddressMap modules_;
 };

@@ -48,19 +48,20 @@ std::FILE* OpenStdioFile(const boost::filesystem::path& path, const char* mode)
         errno = EINVAL;
         return nullptr;
     }
-    HandleWindows handle(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.IsOpen())
+    HandleWindows handle = OwnHandle(::CreateFileW(path.c_str(), access,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
     {
         errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
-    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), flags);
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags);
     if (descriptor < 0)
     {
         return nullptr;
     }
-    handle.Release();
+    static_cast<void>(handle.release());
     std::FILE* stream = ::_fdopen(descriptor, streamMode.c_str());
     if (stream == nullptr)
     {

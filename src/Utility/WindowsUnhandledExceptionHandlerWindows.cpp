@@ -5,6 +5,7 @@
 #include "Utility/StackTraceGeneratorWindows.h"
 #include "Utility/StringConversion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -17,6 +18,9 @@ namespace {
 
 // Guards against a chain of inner records that loops back on itself.
 constexpr int MaximumRecords = 64;
+
+// The generator that walks the faulting stack, found when the filter is installed; null without one.
+std::atomic<StackTraceGeneratorWindows*> contextWalker{nullptr};
 
 ExceptionRecordFacts FactsOf(const EXCEPTION_RECORD& record)
 {
@@ -54,7 +58,7 @@ std::wstring Describe(const EXCEPTION_POINTERS& pointers)
     }
     try
     {
-        auto* generator = dynamic_cast<StackTraceGeneratorWindows*>(&StackTraceGenerator::Instance());
+        StackTraceGeneratorWindows* const generator = contextWalker.load();
         if (generator != nullptr)
         {
             const std::wstring trace = Utf8ToWide(generator->GenerateFromContext(pointers.ContextRecord)->ToString());
@@ -95,13 +99,20 @@ struct WindowsUnhandledExceptionHandler::State
 WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler() : state_(std::make_unique<State>())
 {
     Logger::Instance();
-    StackTraceGenerator::Instance();
+    auto* generator = dynamic_cast<StackTraceGeneratorWindows*>(&StackTraceGenerator::Instance());
+    if (generator != nullptr)
+    {
+        // The modules loaded since the generator was made; the filter reads no module list.
+        generator->GetModuleAddressRanges();
+    }
+    contextWalker.store(generator);
     state_->previousFilter = SetUnhandledExceptionFilter(&ReportUnhandledException);
 }
 
 WindowsUnhandledExceptionHandler::~WindowsUnhandledExceptionHandler()
 {
     SetUnhandledExceptionFilter(state_->previousFilter);
+    contextWalker.store(nullptr);
 }
 
 }} // namespace Torvex::Utility

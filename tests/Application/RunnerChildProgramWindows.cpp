@@ -3,6 +3,8 @@
 
 #include "Application/ApplicationRunner.h"
 #include "Utility/AssertionFailed.h"
+#include "Utility/ErrorInfo.h"
+#include "Utility/RuntimeException.h"
 #include "Utility/StringConversion.h"
 
 #include <cstdint>
@@ -114,6 +116,11 @@ CHILD_FAULT void FailAssertion()
     Utility::AssertionFailed(TORVEX_THROW_LOCATION, "answer == 41", "the answer is 42");
 }
 
+CHILD_FAULT void ThrowFromRun()
+{
+    throw Utility::RuntimeException(TORVEX_THROW_LOCATION) << Utility::TagErrorMessage("run failed");
+}
+
 class ChildApplication : public Application::IApplication
 {
 public:
@@ -137,6 +144,8 @@ public:
             {"allocation", [] { AllocateTooMuch(); return 0; }},
             {"pure-virtual", [] { CallPureMethod(); return 0; }},
             {"assertion", [] { FailAssertion(); return 0; }},
+            {"throw", [] { ThrowFromRun(); return 0; }},
+            {"throw-other", []() -> int { throw 42; }},
         };
         const auto found = modes.find(mode_);
         if (found == modes.end())

@@ -2,6 +2,7 @@
 
 #include "Archive/ArchiveTestSupport.h"
 #include "Archive/ZipArchiveWriterFixture.h"
+#include "Utility/HandleWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ using boost::system::error_code;
 using Torvex::Archive::ZipArchiveWriter;
 using namespace ArchiveTest;
 
-struct HandleCloser
-{
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-
 // Windows' own refusals.
 using ZipArchiveWriterWindowsTest = ZipArchiveWriterFixture;
 
@@ -30,9 +26,9 @@ TEST_F(ZipArchiveWriterWindowsTest, ASourceHeldWithoutSharingIsReportedAndLeaves
 {
     const fs::path locked = Source("locked.log", "held");
     const fs::path file = Source("a.log", "a");
-    const std::unique_ptr<void, HandleCloser> holder(
+    const Torvex::Utility::HandleWindows holder = Torvex::Utility::OwnHandle(
         ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(INVALID_HANDLE_VALUE, holder.get());
+    ASSERT_TRUE(holder);
     Write([&](ZipArchiveWriter& writer) {
         error_code ec;
         writer.AddFile(locked, ec);

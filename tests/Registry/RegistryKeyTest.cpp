@@ -9,6 +9,9 @@
 #include "Registry/RegistryValue.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
+#include "Utility/ErrorInfo.h"
+
+#include <boost/exception/get_error_info.hpp>
 
 #include <gtest/gtest.h>
 
@@ -371,6 +374,26 @@ TEST_F(RegistryKeyTest, MalformedFileIsResult1009WithFileAndLineInTheLog)
                                  (folder_.Path() / "HKEY_LOCAL_MACHINE.reg").string() +
                                  ", line 3): a byte in a hex list needs exactly two hex digits";
     EXPECT_NE(std::string::npos, log.find(expected)) << log;
+}
+
+// The throwing form carries why the store file could not be read, for the operator, and the file.
+TEST_F(RegistryKeyTest, FailureToReadTheStoreCarriesTheReasonAndTheFile)
+{
+    WriteHive("[HKEY_LOCAL_MACHINE\\K]\r\n\"V\"=hex:0,1\r\n");
+    try
+    {
+        RegistryKey::OpenExisting(Hive::LocalMachine, L"K", RegistryAccess::GenericRead);
+        FAIL() << "no exception";
+    }
+    catch (const RegistryException& failure)
+    {
+        const std::string* reason = boost::get_error_info<Torvex::Utility::TagOperatorReason>(failure);
+        const boost::filesystem::path* file = boost::get_error_info<Torvex::Utility::TagErrorPath>(failure);
+        ASSERT_NE(nullptr, reason);
+        ASSERT_NE(nullptr, file);
+        EXPECT_NE(std::string::npos, reason->find("a byte in a hex list needs exactly two hex digits")) << *reason;
+        EXPECT_EQ(folder_.Path() / "HKEY_LOCAL_MACHINE.reg", *file);
+    }
 }
 
 TEST_F(RegistryKeyTest, UnreadableHiveFileIsAccessDenied)

@@ -3,8 +3,8 @@
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryKey.h"
-#include "Registry/RegistryKeyHandleWindows.h"
 #include "Registry/RegistryValue.h"
+#include "Utility/HandleWindows.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
 
     void SetValue(const wchar_t* name, DWORD type, const std::vector<std::uint8_t>& bytes)
     {
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key_.Get(), name, 0, type, bytes.empty() ? nullptr : bytes.data(),
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key_.get(), name, 0, type, bytes.empty() ? nullptr : bytes.data(),
                                                 static_cast<DWORD>(bytes.size())));
     }
 
@@ -74,7 +74,7 @@ protected:
 
     static int counter_;
     std::wstring path_;
-    RegistryKeyHandle key_;
+    Torvex::Utility::RegistryKeyOwnerWindows key_;
 };
 
 int RegistryKeyWindowsTest::counter_ = 0;

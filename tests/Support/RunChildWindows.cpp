@@ -16,6 +16,7 @@ namespace Torvex { namespace Test {
 namespace {
 
 using Utility::HandleWindows;
+using Utility::OwnHandle;
 
 std::wstring Wide(const std::string& text)
 {
@@ -127,16 +128,16 @@ struct ChildPipe
         {
             throw std::runtime_error(Message("CreatePipe"));
         }
-        child = std::make_unique<HandleWindows>(childReads ? readEnd : writeEnd);
-        parent = std::make_unique<HandleWindows>(childReads ? writeEnd : readEnd);
-        if (SetHandleInformation(parent->Get(), HANDLE_FLAG_INHERIT, 0) == 0)
+        child.reset(childReads ? readEnd : writeEnd);
+        parent.reset(childReads ? writeEnd : readEnd);
+        if (SetHandleInformation(parent.get(), HANDLE_FLAG_INHERIT, 0) == 0)
         {
             throw std::runtime_error(Message("SetHandleInformation"));
         }
     }
 
-    std::unique_ptr<HandleWindows> child;
-    std::unique_ptr<HandleWindows> parent;
+    HandleWindows child;
+    HandleWindows parent;
 };
 
 // Appends what `handle` holds now to `target`, without waiting for more; false once the stream
@@ -169,7 +170,7 @@ bool DrainAvailable(HANDLE handle, std::string& target)
 class InputWriter
 {
 public:
-    InputWriter(std::unique_ptr<HandleWindows> handle, const std::string& input) : handle_(std::move(handle))
+    InputWriter(HandleWindows handle, const std::string& input) : handle_(std::move(handle))
     {
         if (input.empty())
         {
@@ -202,7 +203,7 @@ private:
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(input.size() - written, 65536));
             DWORD count = 0;
             // Fails once the child has closed its input or ended.
-            if (WriteFile(handle_->Get(), input.data() + written, chunk, &count, nullptr) == 0)
+            if (WriteFile(handle_.get(), input.data() + written, chunk, &count, nullptr) == 0)
             {
                 return;
             }
@@ -210,7 +211,7 @@ private:
         }
     }
 
-    std::unique_ptr<HandleWindows> handle_;
+    HandleWindows handle_;
     std::thread thread_;
 };
 
@@ -237,23 +238,24 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     if (!options.outputFile.empty())
     {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        HandleWindows opened(CreateFileW(Wide(options.outputFile).c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
-        if (!opened.IsOpen())
+        HandleWindows opened = OwnHandle(CreateFileW(Wide(options.outputFile).c_str(), GENERIC_WRITE,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                                     0, nullptr));
+        if (!opened)
         {
             throw std::runtime_error("cannot open " + options.outputFile);
         }
         // The collected output then simply stays empty.
-        output.child = std::make_unique<HandleWindows>(opened.Release());
+        output.child = std::move(opened);
     }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     HANDLE* const standard[3] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
-    *standard[0] = input.child->Get();
-    *standard[1] = output.child->Get();
-    *standard[2] = errors.child->Get();
+    *standard[0] = input.child.get();
+    *standard[1] = output.child.get();
+    *standard[2] = errors.child.get();
     for (const int descriptor : options.closedDescriptors)
     {
         if (descriptor < 0 || descriptor > 2)
@@ -274,8 +276,8 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         result.status = result.exitCode = 127;
         return result;
     }
-    HandleWindows processHandle(process.hProcess);
-    HandleWindows threadHandle(process.hThread);
+    const HandleWindows processHandle(process.hProcess);
+    const HandleWindows threadHandle(process.hThread);
     // Only the child holds its ends now, so that the readers see the end of the streams when it ends.
     input.child.reset();
     output.child.reset();
@@ -293,29 +295,29 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     {
         if (options.killAfterSeconds != 0 && GetTickCount64() > deadline)
         {
-            TerminateProcess(processHandle.Get(), 124);
+            TerminateProcess(processHandle.get(), 124);
             result.timedOut = true;
         }
         const std::size_t before = result.output.size() + result.errors.size();
-        outputOpen = outputOpen && DrainAvailable(output.parent->Get(), result.output);
-        errorsOpen = errorsOpen && DrainAvailable(errors.parent->Get(), result.errors);
+        outputOpen = outputOpen && DrainAvailable(output.parent.get(), result.output);
+        errorsOpen = errorsOpen && DrainAvailable(errors.parent.get(), result.errors);
         const bool progressed = result.output.size() + result.errors.size() != before;
-        if (WaitForSingleObject(processHandle.Get(), progressed ? 0 : 5) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(processHandle.get(), progressed ? 0 : 5) == WAIT_OBJECT_0)
         {
             // What the child wrote before it ended is still in the pipes.
-            outputOpen = outputOpen && DrainAvailable(output.parent->Get(), result.output);
-            errorsOpen = errorsOpen && DrainAvailable(errors.parent->Get(), result.errors);
+            outputOpen = outputOpen && DrainAvailable(output.parent.get(), result.output);
+            errorsOpen = errorsOpen && DrainAvailable(errors.parent.get(), result.errors);
             break;
         }
     }
     writer.Join();
 
-    if (WaitForSingleObject(processHandle.Get(), INFINITE) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(processHandle.get(), INFINITE) != WAIT_OBJECT_0)
     {
         throw std::runtime_error(Message("WaitForSingleObject"));
     }
     DWORD exitCode = 0;
-    if (GetExitCodeProcess(processHandle.Get(), &exitCode) == 0)
+    if (GetExitCodeProcess(processHandle.get(), &exitCode) == 0)
     {
         throw std::runtime_error(Message("GetExitCodeProcess"));
     }

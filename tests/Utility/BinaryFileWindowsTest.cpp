@@ -103,11 +103,12 @@ TEST(BinaryFileWindowsTest, ReadOnlyOpenLetsOthersWriteAndDelete)
     const fs::path path = folder.WriteFile("shared.bin", "12345");
     const boost::shared_ptr<IBinaryFile> reader = BinaryFileFactory::Instance().OpenReadOnly(path);
 
-    HandleWindows writer(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(writer.IsOpen()) << ::GetLastError();
+    const HandleWindows writer = OwnHandle(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer) << ::GetLastError();
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(writer.Get(), "abcdefg", 7, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(writer.get(), "abcdefg", 7, &written, nullptr));
     EXPECT_EQ(7u, reader->GetLength());
     EXPECT_TRUE(::DeleteFileW(path.c_str())) << ::GetLastError();
 }

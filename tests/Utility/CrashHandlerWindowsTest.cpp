@@ -55,6 +55,8 @@ const CrashCase crashCases[] = {
     {"null-read", 0xC0000005, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000005) Access violation reading memory at 0x00000000",
      Trace::Frames},
+    // Not "stack-overflow": under Wine a child that overflows its stack neither reports nor ends
+    // with the exception's code.
     {"divide-by-zero", 0xC0000094, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000094) Integer divide by zero", Trace::Frames},
     {"pure-virtual", AbortExitCode, 'F', "[WindowsCrtErrorHandler] A pure virtual method was called", Trace::Frames},
@@ -76,6 +78,12 @@ const CrashCase crashCases[] = {
      "Dynamic exception type: Torvex::Utility::XAssertion\n"
      "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described},
+    {"throw", AbortExitCode, 'F',
+     "[ApplicationRunnerBase] Fatal exception encountered\n"
+     "%line%RunnerChildProgramWindows.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
+     "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
+     Trace::Described},
+    {"throw-other", AbortExitCode, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None},
 };
 
 std::string NameFor(const std::string& mode)

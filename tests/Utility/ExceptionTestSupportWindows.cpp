@@ -1,5 +1,7 @@
 #include "Utility/ExceptionTestSupport.h"
 
+#include "Utility/HandleWindows.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -9,11 +11,6 @@ namespace ExceptionTestSupport {
 
 namespace {
 
-struct LocalFreer
-{
-    void operator()(wchar_t* memory) const { ::LocalFree(memory); }
-};
-
 // The system's message for `error` in the ANSI code page, without its line end and final full stop.
 std::string SystemMessage(DWORD error)
 {
@@ -21,7 +18,7 @@ std::string SystemMessage(DWORD error)
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
         MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalFreer> owner(buffer);
+    const Torvex::Utility::LocalMemoryWindows<wchar_t> owner(buffer);
     if (length == 0)
     {
         throw std::runtime_error("the system has no message for error " + std::to_string(error));

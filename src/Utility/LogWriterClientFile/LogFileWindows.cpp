@@ -4,6 +4,7 @@
 #include "Utility/FilesystemException.h"
 #include "Utility/ErrnoOfWindowsError.h"
 #include "Utility/HandleWindows.h"
+#include "Utility/LastErrorCodeWindows.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -24,8 +25,7 @@ void PrepareLogFolder(const boost::filesystem::path& folder)
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw FilesystemException(TORVEX_THROW_LOCATION)
-            << TagErrorCode(
-                   boost::system::error_code(static_cast<int>(::GetLastError()), boost::system::system_category()))
+            << TagErrorCode(LastErrorCode())
             << TagErrorPath(folder);
     // A junction or a symbolic link would send the files to a folder someone else chose.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
@@ -37,17 +37,17 @@ void PrepareLogFolder(const boost::filesystem::path& folder)
 // is written. A reparse point is opened as itself and refused.
 std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
 {
-    HandleWindows handle(::CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       createNew ? CREATE_NEW : OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.IsOpen())
+    HandleWindows handle = OwnHandle(::CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   createNew ? CREATE_NEW : OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle)
     {
         errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION information = {};
-    if (!::GetFileInformationByHandle(handle.Get(), &information))
+    if (!::GetFileInformationByHandle(handle.get(), &information))
     {
         errno = ErrnoOfWindowsError(::GetLastError());
         return nullptr;
@@ -59,10 +59,10 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
         return nullptr;
     }
     const int descriptor =
-        ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_BINARY | _O_APPEND | _O_WRONLY);
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_BINARY | _O_APPEND | _O_WRONLY);
     if (descriptor < 0)
         return nullptr;
-    handle.Release();
+    static_cast<void>(handle.release());
     std::FILE* stream = ::_fdopen(descriptor, "ab");
     if (stream == nullptr)
     {

@@ -1,5 +1,7 @@
 #include "Utility/LogWriterClientFile/LogFolderLock.h"
 
+#include "Utility/HandleWindows.h"
+
 #include <cstdio>
 #include <cwctype>
 #include <string>
@@ -31,26 +33,22 @@ std::wstring MutexName(const boost::filesystem::path& folder)
 
 LogFolderLock::LogFolderLock(const boost::filesystem::path& folder) : handle_(-1)
 {
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(folder).c_str());
-    if (mutex == nullptr)
+    HandleWindows mutex(::CreateMutexW(nullptr, FALSE, MutexName(folder).c_str()));
+    if (!mutex)
         return;
     // An abandoned mutex (its holder ended) is held all the same.
-    const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+    const DWORD waited = ::WaitForSingleObject(mutex.get(), INFINITE);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
-    {
-        ::CloseHandle(mutex);
         return;
-    }
-    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    handle_ = reinterpret_cast<std::intptr_t>(mutex.release());
 }
 
 LogFolderLock::~LogFolderLock()
 {
     if (handle_ != -1)
     {
-        const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
-        ::ReleaseMutex(mutex);
-        ::CloseHandle(mutex);
+        const HandleWindows mutex(reinterpret_cast<HANDLE>(handle_));
+        ::ReleaseMutex(mutex.get());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Utility/Security/DataProtection.h"
 
-#include "Utility/LocalMemoryWindows.h"
+#include "Utility/HandleWindows.h"
+#include "Utility/LastErrorCodeWindows.h"
 #include "Utility/Logger.h"
 
 #include <boost/system/error_code.hpp>
@@ -37,10 +38,9 @@ bool Refuse(const char* operation, const std::string& why, std::string& reason)
     return false;
 }
 
-bool RefuseWithSystemError(const char* operation, DWORD error, std::string& reason)
+bool RefuseWithSystemError(const char* operation, const boost::system::error_code& error, std::string& reason)
 {
-    const boost::system::error_code code(static_cast<int>(error), boost::system::system_category());
-    return Refuse(operation, code.message() + " (system:" + std::to_string(error) + ")", reason);
+    return Refuse(operation, error.message() + " (system:" + std::to_string(error.value()) + ")", reason);
 }
 
 } // namespace
@@ -65,10 +65,10 @@ bool DataProtection::Unprotect(ConstBufferDescriptor blob, const ConstBufferDesc
     if (!CryptUnprotectData(&input, nullptr, hasEntropy ? &entropyBlob : nullptr, nullptr, nullptr,
                             static_cast<DWORD>(flags), &output))
     {
-        return RefuseWithSystemError(operation, GetLastError(), reason);
+        return RefuseWithSystemError(operation, LastErrorCode(), reason);
     }
     // The plain bytes are overwritten before the system's copy is freed.
-    const LocalMemoryWindows owner(output.pbData, output.cbData);
+    const SecretLocalMemoryWindows<BYTE> owner(output.pbData);
     plain.assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
     reason.clear();
     return true;
@@ -94,9 +94,9 @@ bool DataProtection::Protect(ConstBufferDescriptor plain, const ConstBufferDescr
     if (!CryptProtectData(&input, nullptr, hasEntropy ? &entropyBlob : nullptr, nullptr, nullptr,
                           static_cast<DWORD>(flags), &output))
     {
-        return RefuseWithSystemError(operation, GetLastError(), reason);
+        return RefuseWithSystemError(operation, LastErrorCode(), reason);
     }
-    const LocalMemoryWindows owner(output.pbData, 0);
+    const LocalMemoryWindows<BYTE> owner(output.pbData);
     blob.assign(output.pbData, output.pbData + output.cbData);
     reason.clear();
     return true;
