@@ -14,6 +14,7 @@
 #include "Utility/FilesystemException.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OutsideText.h"
+#include "Utility/PasswordLine.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/ErrorInfo.h"
@@ -21,6 +22,7 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/Pkcs12Converter.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Utility/StandardInputBytes.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornStorePlatform.h"
@@ -30,9 +32,6 @@
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include <openssl/crypto.h>
-
-#include <cstdio>
 #include <string>
 
 namespace Torvex {
@@ -146,93 +145,21 @@ bool IsOption(const std::wstring& argument)
     return false;
 }
 
-// The longest password taken from standard input, the same bound as the store command's.
-constexpr std::size_t MaxPasswordLength = 4096;
-
-enum class PasswordLine
-{
-    Read,
-    Missing,
-    TooLong,
-    ZeroByte,
-};
-
-// The first line of standard input without its line end. Reading stops at the bound: a line of
-// any length must not take memory or time without end.
-PasswordLine ReadPasswordLine(std::wstring& password)
-{
-    std::string line;
-    bool anything = false;
-    for (int c = std::getchar(); c != EOF; c = std::getchar())
-    {
-        anything = true;
-        if (c == '\n')
-        {
-            break;
-        }
-        // One byte more for a carriage return before the line end.
-        if (line.size() > MaxPasswordLength)
-        {
-            OPENSSL_cleanse(&line[0], line.size());
-            return PasswordLine::TooLong;
-        }
-        line += static_cast<char>(c);
-    }
-    if (!anything)
-    {
-        return PasswordLine::Missing;
-    }
-    if (!line.empty() && line.back() == '\r')
-    {
-        line.pop_back();
-    }
-    if (line.size() > MaxPasswordLength)
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-        return PasswordLine::TooLong;
-    }
-    // OpenSSL takes the password as a C string: it would end at the zero byte, and the rest of
-    // the line would be dropped without a word.
-    if (line.find('\0') != std::string::npos)
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-        return PasswordLine::ZeroByte;
-    }
-    password = Utility::PreservedBytes::ToWide(line);
-    if (!line.empty())
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-    }
-    return PasswordLine::Read;
-}
-
 // Reads a password line from standard input, prompting on a console without echo.
-bool ReadConsolePassword(const std::string& prompt, std::wstring& password)
+bool ReadConsolePassword(const std::string& prompt, Utility::WipedWString& password)
 {
-    std::string line;
+    Utility::WipedString line;
     std::string problem;
     const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
     if (read)
     {
-        password = Utility::PreservedBytes::ToWide(line);
+        password = Utility::PreservedBytes::ToWide(line.Get());
     }
-    if (!line.empty())
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-    }
-    if (!read)
+    else
     {
         WriteReason(FailureReason(std::string(), "/convert: " + problem));
     }
     return read;
-}
-
-void Wipe(std::wstring& text)
-{
-    if (!text.empty())
-    {
-        OPENSSL_cleanse(&text[0], text.size() * sizeof(wchar_t));
-    }
 }
 
 // A name that nothing answers to, not even a dangling link; one that cannot be looked at (a
@@ -256,11 +183,7 @@ FailureReason WriteFailure(const Utility::FilesystemException& error, const std:
 
 QuorvelApplication::QuorvelApplication() = default;
 
-QuorvelApplication::~QuorvelApplication()
-{
-    Wipe(certificatePassword_);
-    Wipe(newPassword_);
-}
+QuorvelApplication::~QuorvelApplication() = default;
 
 std::string QuorvelApplication::GetName() const
 {
@@ -351,9 +274,9 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                        "(-password-stdin) or at the prompt");
             return result;
         }
-        else if (certificatePassword_.empty())
+        else if (certificatePassword_.Empty())
         {
-            certificatePassword_ = argument;
+            certificatePassword_ = std::wstring(argument);
             CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
         }
         else
@@ -382,7 +305,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         UsageError("one command at a time: /validate or /validate-existing");
         return result;
     }
-    if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.empty() || passwordFromStandardInput_))
+    if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.Empty() || passwordFromStandardInput_))
     {
         UsageError("/validate-existing takes no file, password or -password-stdin");
         return result;
@@ -420,32 +343,18 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             UsageError("/validate needs the file to check");
             return result;
         }
-        if (!certificatePassword_.empty())
+        if (!certificatePassword_.Empty())
         {
             UsageError("-password-stdin reads the password from standard input; "
                        "give it there, not on the command line");
             return result;
         }
-        const PasswordLine line = ReadPasswordLine(certificatePassword_);
-        if (line == PasswordLine::TooLong)
+        if (!ReadStandardInputPassword(certificatePassword_, "password", "no password line"))
         {
-            WriteReason(FailureReason(std::string(), "-password-stdin: the password is longer than " +
-                                                         std::to_string(MaxPasswordLength) + " characters"));
-            return result;
-        }
-        if (line == PasswordLine::ZeroByte)
-        {
-            WriteReason(FailureReason(std::string(), "-password-stdin: the password line holds a zero byte, "
-                                                     "which a PKCS#12 password cannot carry"));
-            return result;
-        }
-        if (line == PasswordLine::Missing)
-        {
-            UsageError("-password-stdin: standard input holds no password line");
             return result;
         }
     }
-    else if (validate_ && (certificatePath_.empty() || certificatePassword_.empty()))
+    else if (validate_ && (certificatePath_.empty() || certificatePassword_.Empty()))
     {
         UsageError("/validate needs the file and its password (or -password-stdin)");
         return result;
@@ -509,35 +418,13 @@ bool QuorvelApplication::ReadConvertPasswords()
     if (passwordFromStandardInput_)
     {
         // One line for the password, a second one for the new password when one is asked for.
-        const auto take = [this](std::wstring& password, const std::string& what, const std::string& missing) {
-            const PasswordLine line = ReadPasswordLine(password);
-            if (line == PasswordLine::TooLong)
-            {
-                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what + " is longer than " +
-                                                             std::to_string(MaxPasswordLength) + " characters"));
-                return false;
-            }
-            if (line == PasswordLine::ZeroByte)
-            {
-                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what +
-                                                             " line holds a zero byte, which a PKCS#12 password "
-                                                             "cannot carry"));
-                return false;
-            }
-            if (line == PasswordLine::Missing)
-            {
-                UsageError("-password-stdin: standard input holds " + missing);
-                return false;
-            }
-            return true;
-        };
-        if (!take(certificatePassword_, "password", "no password line"))
+        if (!ReadStandardInputPassword(certificatePassword_, "password", "no password line"))
         {
             return false;
         }
         if (askNewPassword_)
         {
-            return take(newPassword_, "new password", "no second line with the new password");
+            return ReadStandardInputPassword(newPassword_, "new password", "no second line with the new password");
         }
         newPassword_ = certificatePassword_;
         return true;
@@ -554,16 +441,39 @@ bool QuorvelApplication::ReadConvertPasswords()
         newPassword_ = certificatePassword_;
         return true;
     }
-    std::wstring again;
+    Utility::WipedWString again;
     const bool read = ReadConsolePassword("New password: ", newPassword_) &&
                       ReadConsolePassword("New password again: ", again);
     const bool same = read && again == newPassword_;
-    Wipe(again);
     if (read && !same)
     {
         WriteReason(FailureReason(std::string(), "/convert: the new passwords differ"));
     }
     return same;
+}
+
+bool QuorvelApplication::ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+                                                   const std::string& missing) const
+{
+    Utility::StandardInputBytes input;
+    Utility::WipedString line;
+    boost::system::error_code error;
+    const Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Read(input, line, error);
+    if (outcome == Utility::PasswordLine::Outcome::Read)
+    {
+        password = Utility::PreservedBytes::ToWide(line.Get());
+        return true;
+    }
+    if (outcome == Utility::PasswordLine::Outcome::Missing)
+    {
+        UsageError("-password-stdin: standard input holds " + missing);
+    }
+    else
+    {
+        WriteReason(FailureReason(std::string(), "-password-stdin: " +
+                                                     Utility::PasswordLine::Problem(outcome, what, error)));
+    }
+    return false;
 }
 
 void QuorvelApplication::PrintUsage() const
@@ -643,10 +553,10 @@ int QuorvelApplication::Validate()
     // Opened by the path the argument names (wide on Windows), shown as the program's text.
     const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
     const std::string file = Utility::CommandLinePath::Text(path);
-    const int result = ValidateFile(file, path, certificatePassword_, reason, container);
+    const int result = ValidateFile(file, path, certificatePassword_.Get(), reason, container);
     // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
     // listing derives no key from the password.
-    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
+    Answer(file, result, reason, container, result != 2 ? &certificatePassword_.Get() : nullptr);
     return result;
 }
 
@@ -723,7 +633,7 @@ int QuorvelApplication::Convert()
             const boost::shared_ptr<Utility::SimpleBuffer> buffer =
                 Utility::ReadFileToBuffer(inputPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
             const Utility::SimpleBuffer converted = Utility::Security::Pkcs12Converter::Convert(
-                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_, newPassword_,
+                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_.Get(), newPassword_.Get(),
                 standard_);
             file = output;
             Progress("Writing " + Utility::OutsideText::ForConsole(output) + "...\n");
@@ -759,7 +669,7 @@ int QuorvelApplication::Convert()
         return 1;
     }
     std::vector<std::uint8_t> container;
-    int result = ValidateFile(output, writer.TemporaryPath(), newPassword_, reason, container);
+    int result = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, container);
     if (result == 0)
     {
         try
@@ -776,7 +686,7 @@ int QuorvelApplication::Convert()
     {
         reason = FailureReason(output, reason.Text() + "; the copy was not kept");
     }
-    Answer(output, result, reason, container, result != 2 ? &newPassword_ : nullptr);
+    Answer(output, result, reason, container, result != 2 ? &newPassword_.Get() : nullptr);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Application/IApplication.h"
 #include "Utility/Security/FipsStandard.h"
+#include "Utility/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -42,6 +43,10 @@ private:
     int Convert();
     // The passwords /convert reads from standard input or the console; false after saying why.
     bool ReadConvertPasswords();
+    // One line of standard input into `password`; false after saying why, naming it `what` and
+    // the missing line `missing`.
+    bool ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+                                   const std::string& missing) const;
     // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
     // and the reason; keeps the bytes in `container` for -explain.
     int ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
@@ -54,10 +59,10 @@ private:
                 const std::vector<std::uint8_t>& container, const std::wstring* password) const;
 
     std::wstring certificatePath_;
-    std::wstring certificatePassword_;
+    Utility::WipedWString certificatePassword_;
     // /convert: the file to write and its password (the input's when no new one is asked for).
     std::wstring outputPath_;
-    std::wstring newPassword_;
+    Utility::WipedWString newPassword_;
     // The module the answer is for (-fips140-3), and the one a converted copy must pass.
     Utility::Security::FipsStandard standard_ = Utility::Security::FipsStandard::Fips1402;
     bool validateExisting_ = false;
