@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using Torvex::Utility::Security::detail::OpenSslPointer;
+
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
 
@@ -54,9 +56,8 @@ Bytes MakeContainer(int algorithm, const EVP_MD* macDigest)
         }
         return made;
     }();
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
-        PKCS12_create(password, nullptr, key.get(), certificate.get(), nullptr, algorithm, algorithm, 2048, -1, 0),
-        PKCS12_free);
+    OpenSslPointer<PKCS12, PKCS12_free> container(
+        PKCS12_create(password, nullptr, key.get(), certificate.get(), nullptr, algorithm, algorithm, 2048, -1, 0));
     if (container == nullptr ||
         PKCS12_set_mac(container.get(), password, -1, nullptr, 0, 2048, macDigest) != 1)
     {
@@ -104,9 +105,8 @@ void OpenInFipsMode(benchmark::State& state, const Bytes& (*container)())
 
 bool ParseWithOpenSsl(const Bytes& bytes)
 {
-    std::unique_ptr<BIO, void (*)(BIO*)> source(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
-                                                BIO_free_all);
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> parsed(d2i_PKCS12_bio(source.get(), nullptr), PKCS12_free);
+    OpenSslPointer<BIO, BIO_free_all> source(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+    OpenSslPointer<PKCS12, PKCS12_free> parsed(d2i_PKCS12_bio(source.get(), nullptr));
     EVP_PKEY* key = nullptr;
     X509* certificate = nullptr;
     STACK_OF(X509)* chain = nullptr;

@@ -10,6 +10,7 @@ add_library(torvex_core STATIC
   src/Utility/ConsoleOutput${QUORVEL_PLATFORM}.cpp
   src/Utility/ConsoleStreamBuffer.cpp
   src/Utility/OutsideText.cpp
+  src/Utility/PasswordLine.cpp
   src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
   src/Utility/IBinaryFile.cpp
   src/Utility/ReadFileToBuffer.cpp
@@ -20,6 +21,7 @@ add_library(torvex_core STATIC
   src/Utility/StackTrace.cpp
   src/Utility/StringConversion.cpp
   src/Utility/StringConversion${QUORVEL_PLATFORM}.cpp
+  src/Utility/StandardInputBytes${QUORVEL_PLATFORM}.cpp
   src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp
   src/Utility/FileFacts${QUORVEL_PLATFORM}.cpp
   src/Utility/PreservedBytes.cpp

@@ -8,6 +8,7 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/FipsMode.cpp
   src/Utility/Security/FipsSelfTest.cpp
   src/Utility/Security/Pkcs12Password.cpp
+  src/Utility/Security/Pkcs12Pbes2.cpp
   src/Utility/Security/Pkcs12Pbmac1.cpp
   src/Utility/Security/Pkcs12ContainerReader.cpp
   src/Utility/Security/Pkcs12IterationBudget.cpp

@@ -21,6 +21,7 @@ if(WIN32)
       tests/Utility/HandleWindowsTest.cpp
       tests/Utility/ModuleAddressMapTest.cpp
       tests/Utility/OutsideTextTest.cpp
+      tests/Utility/PasswordLineTest.cpp
       tests/Utility/PreservedBytesTest.cpp
       tests/Utility/SimpleBufferTest.cpp
       tests/Utility/SingletonTest.cpp
@@ -28,6 +29,7 @@ if(WIN32)
       tests/Utility/StringConversionWindowsTest.cpp
       tests/Utility/TimeFormattingTest.cpp
       tests/Utility/WindowsDeviceNameTest.cpp
+      tests/Utility/WipedStringTest.cpp
     LIBRARIES torvex_core
     LABELS core)
   add_dependencies(test_core core_singleton_exit_helper)
@@ -58,12 +60,14 @@ quorvel_test(test_core
     tests/Utility/ExceptionTestSupportPosix.cpp
     tests/Utility/ModuleAddressMapTest.cpp
     tests/Utility/OutsideTextTest.cpp
+    tests/Utility/PasswordLineTest.cpp
     tests/Utility/SimpleBufferTest.cpp
     tests/Utility/SingletonTest.cpp
     tests/Utility/StackTraceTest.cpp
     tests/Utility/PreservedBytesTest.cpp
     tests/Utility/StringConversionTest.cpp
     tests/Utility/WindowsDeviceNameTest.cpp
+    tests/Utility/WipedStringTest.cpp
     tests/Utility/TimeFormattingTest.cpp
   LIBRARIES torvex_core
   LABELS core)

@@ -15,6 +15,12 @@ set_source_files_properties(tests/Utility/Security/FipsModeTest.cpp PROPERTIES S
 
 # The PBMAC1 MAC: set and verified here; OpenSSL 3.5 verifies what is set when
 # scripts/fips140-3-compare.sh runs the reference test with QUORVEL_FIPS_REFERENCE.
+# The one reading of PBES2 parameters, for the verdict, the iteration budget and the listing.
+quorvel_test(test_pkcs12_pbes2
+  SOURCES tests/Utility/Security/Pkcs12Pbes2Test.cpp
+  LIBRARIES torvex_openssl
+  LABELS openssl)
+
 quorvel_test(test_pkcs12_pbmac1
   SOURCES
     tests/Utility/Security/Pkcs12Pbmac1Test.cpp

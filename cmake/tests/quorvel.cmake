@@ -93,6 +93,13 @@ else()
     LIBRARIES Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_hostile quorvel quorvel-store)
+
+  # How both programs read a password line from standard input, each run by a shell.
+  quorvel_test(test_quorvel_password_input
+    SOURCES
+      tests/Quorvel/QuorvelPasswordInputTest.cpp
+    LABELS quorvel)
+  add_dependencies(test_quorvel_password_input quorvel quorvel-store)
 endif()
 
 quorvel_test(test_quorvel_report

@@ -3,6 +3,8 @@
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/Security/Pkcs12Pbes2.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/err.h>
@@ -23,15 +25,11 @@ using Utility::Security::FipsMode;
 using Utility::Security::FipsStandard;
 using Utility::Security::Pkcs12Pbmac1;
 
-struct Pkcs12Free { void operator()(PKCS12* p) const { PKCS12_free(p); } };
-struct Pkcs7StackFree { void operator()(STACK_OF(PKCS7)* p) const { sk_PKCS7_pop_free(p, PKCS7_free); } };
-struct BagStackFree { void operator()(STACK_OF(PKCS12_SAFEBAG)* p) const { sk_PKCS12_SAFEBAG_pop_free(p, PKCS12_SAFEBAG_free); } };
-struct Pbe2Free { void operator()(PBE2PARAM* p) const { PBE2PARAM_free(p); } };
-struct Pbkdf2Free { void operator()(PBKDF2PARAM* p) const { PBKDF2PARAM_free(p); } };
-
-using Pkcs12Pointer = std::unique_ptr<PKCS12, Pkcs12Free>;
-using Pkcs7Stack = std::unique_ptr<STACK_OF(PKCS7), Pkcs7StackFree>;
-using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), BagStackFree>;
+using Utility::Security::Pkcs12Pbes2;
+using Utility::Security::detail::OpenSslPkcs12Pointer;
+using Utility::Security::detail::OpenSslPkcs7StackPointer;
+using Utility::Security::detail::OpenSslPrivateKeyInfoPointer;
+using Utility::Security::detail::OpenSslSafeBagStackPointer;
 
 std::string Name(int nid, bool shortName)
 {
@@ -73,24 +71,17 @@ std::string DescribePasswordBasedEncryption(const X509_ALGOR* algorithm)
     {
         return Name(algorithm->algorithm, false);
     }
-    std::unique_ptr<PBE2PARAM, Pbe2Free> parameters(static_cast<PBE2PARAM*>(
-        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
-    if (!parameters || parameters->encryption == nullptr || parameters->keyfunc == nullptr)
+    Pkcs12Pbes2 parameters(algorithm->parameter);
+    if (!parameters.Complete())
     {
         return "PBES2 (malformed parameters)";
     }
-    std::string text = "PBES2 (" + Name(parameters->encryption->algorithm, true) + ", ";
-    const int kdf = OBJ_obj2nid(parameters->keyfunc->algorithm);
-    text += Name(parameters->keyfunc->algorithm, true);
-    if (kdf == NID_id_pbkdf2)
+    std::string text = "PBES2 (" + Name(parameters.Encryption()->algorithm, true) + ", " +
+                       Name(parameters.KeyDerivation()->algorithm, true);
+    if (parameters.DecodePbkdf2())
     {
-        std::unique_ptr<PBKDF2PARAM, Pbkdf2Free> kdfParameters(static_cast<PBKDF2PARAM*>(
-            ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter)));
-        if (kdfParameters)
-        {
-            text += " with ";
-            text += kdfParameters->prf != nullptr ? Name(kdfParameters->prf->algorithm, false) : "hmacWithSHA1";
-        }
+        // An absent PRF is hmacWithSHA1; a present one unknown to OpenSSL is shown by its number.
+        text += " with " + (parameters.Prf() != nullptr ? Name(parameters.Prf()->algorithm, false) : "hmacWithSHA1");
     }
     return text + ")";
 }
@@ -156,8 +147,6 @@ void AddKey(std::vector<ContainerAlgorithmReport::Entry>& entries, const PKCS8_P
     }
 }
 
-using PrivateKeyInfoPointer = std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)>;
-
 void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STACK_OF(PKCS12_SAFEBAG)* bags,
                 const std::string* password)
 {
@@ -182,9 +171,8 @@ void AddKeyBags(std::vector<ContainerAlgorithmReport::Entry>& entries, const STA
             // Only as far as the verdict went: every algorithm so far lets it through.
             if (withKeys && password != nullptr && std::all_of(entries.begin(), entries.end(), Opens))
             {
-                const PrivateKeyInfoPointer keyInfo(
-                    PKCS12_decrypt_skey(bag, password->c_str(), static_cast<int>(password->size())),
-                    PKCS8_PRIV_KEY_INFO_free);
+                const OpenSslPrivateKeyInfoPointer keyInfo(
+                    PKCS12_decrypt_skey(bag, password->c_str(), static_cast<int>(password->size())));
                 AddKey(entries, keyInfo.get());
             }
         }
@@ -208,7 +196,7 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
     }
     ERR_set_mark();
     const unsigned char* cursor = der;
-    Pkcs12Pointer container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(size)));
+    OpenSslPkcs12Pointer container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(size)));
     if (!container)
     {
         ERR_pop_to_mark();
@@ -241,14 +229,14 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
                            Judge([&] { return FipsMode::CheckMacDigest(digest); })});
     }
 
-    Pkcs7Stack parts(PKCS12_unpack_authsafes(container.get()));
+    OpenSslPkcs7StackPointer parts(PKCS12_unpack_authsafes(container.get()));
     for (int i = 0; parts && i < sk_PKCS7_num(parts.get()); ++i)
     {
         PKCS7* part = sk_PKCS7_value(parts.get(), i);
         const int type = OBJ_obj2nid(part->type);
         if (type == NID_pkcs7_data)
         {
-            BagStack bags(PKCS12_unpack_p7data(part));
+            OpenSslSafeBagStackPointer bags(PKCS12_unpack_p7data(part));
             if (bags)
             {
                 AddKeyBags(entries, bags.get(), password);
@@ -264,7 +252,8 @@ std::vector<ContainerAlgorithmReport::Entry> ContainerAlgorithmReport::Make(cons
             const bool opened = std::all_of(entries.begin(), entries.end(), Opens);
             if (password != nullptr && opened)
             {
-                BagStack bags(PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
+                OpenSslSafeBagStackPointer bags(
+                    PKCS12_unpack_p7encdata(part, password->c_str(), static_cast<int>(password->size())));
                 if (bags)
                 {
                     AddKeyBags(entries, bags.get(), password);

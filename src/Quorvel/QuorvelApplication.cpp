@@ -14,6 +14,7 @@
 #include "Utility/FilesystemException.h"
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OutsideText.h"
+#include "Utility/PasswordLine.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/ErrorInfo.h"
@@ -21,6 +22,7 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/Pkcs12Converter.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Utility/StandardInputBytes.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornStorePlatform.h"
@@ -30,9 +32,6 @@
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include <openssl/crypto.h>
-
-#include <cstdio>
 #include <string>
 
 namespace Torvex {
@@ -42,13 +41,23 @@ namespace {
 using Utility::Logger;
 using Utility::LogLevel;
 
-const char* const ResultLines[] = {
-    "Certificate validated successfully and is compliant\n",
-    "Certificate is not FIPS 140-2 compliant\n",
-    "Could not validate certificate, possibly invalid format or wrong passphrase\n",
-};
-// The answer of 1 under -fips140-3; the others read the same.
-const char* const NotCompliant1403Line = "Certificate is not FIPS 140-3 compliant\n";
+using Verdict = QuorvelApplication::Verdict;
+
+// The result line of a verdict; only "not compliant" names the standard.
+const char* ResultLine(Verdict verdict, Utility::Security::FipsStandard standard)
+{
+    switch (verdict)
+    {
+    case Verdict::Compliant:
+        return "Certificate validated successfully and is compliant\n";
+    case Verdict::NotCompliant:
+        return standard == Utility::Security::FipsStandard::Fips1403 ? "Certificate is not FIPS 140-3 compliant\n"
+                                                                      : "Certificate is not FIPS 140-2 compliant\n";
+    case Verdict::NotValidated:
+        break;
+    }
+    return "Could not validate certificate, possibly invalid format or wrong passphrase\n";
+}
 
 void LogIfEnabled(LogLevel level, const std::string& message)
 {
@@ -115,9 +124,52 @@ void WriteReason(const FailureReason& reason)
     }
 }
 
-const wchar_t* const OptionNames[] = {L"validate-existing", L"validate", L"convert", L"password-stdin",
-                                      L"new-password", L"overwrite", L"fips140-3", L"explain", L"json", L"help",
-                                      L"-help"};
+enum class Option
+{
+    ValidateExisting,
+    Validate,
+    Convert,
+    PasswordFromStandardInput,
+    NewPassword,
+    Overwrite,
+    Fips1403,
+    Explain,
+    Json,
+    Help,
+};
+
+// Every option the tool takes, by the name after its "-" or "/".
+const struct
+{
+    const wchar_t* name;
+    Option option;
+} Options[] = {
+    {L"validate-existing", Option::ValidateExisting},
+    {L"validate", Option::Validate},
+    {L"convert", Option::Convert},
+    {L"password-stdin", Option::PasswordFromStandardInput},
+    {L"new-password", Option::NewPassword},
+    {L"overwrite", Option::Overwrite},
+    {L"fips140-3", Option::Fips1403},
+    {L"explain", Option::Explain},
+    {L"json", Option::Json},
+    {L"help", Option::Help},
+    {L"-help", Option::Help},
+};
+
+// The option `name` names; false when it names none.
+bool FindOption(const std::wstring& name, Option& option)
+{
+    for (const auto& entry : Options)
+    {
+        if (name == entry.name)
+        {
+            option = entry.option;
+            return true;
+        }
+    }
+    return false;
+}
 
 // An argument of two or more characters after "-" is an option. After "/" it is one only when it
 // names an option: anything else is an absolute path.
@@ -135,104 +187,25 @@ bool IsOption(const std::wstring& argument)
     {
         return false;
     }
-    const std::wstring name = argument.substr(1);
-    for (const wchar_t* option : OptionNames)
-    {
-        if (name == option)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The longest password taken from standard input, the same bound as the store command's.
-constexpr std::size_t MaxPasswordLength = 4096;
-
-enum class PasswordLine
-{
-    Read,
-    Missing,
-    TooLong,
-    ZeroByte,
-};
-
-// The first line of standard input without its line end. Reading stops at the bound: a line of
-// any length must not take memory or time without end.
-PasswordLine ReadPasswordLine(std::wstring& password)
-{
-    std::string line;
-    bool anything = false;
-    for (int c = std::getchar(); c != EOF; c = std::getchar())
-    {
-        anything = true;
-        if (c == '\n')
-        {
-            break;
-        }
-        // One byte more for a carriage return before the line end.
-        if (line.size() > MaxPasswordLength)
-        {
-            OPENSSL_cleanse(&line[0], line.size());
-            return PasswordLine::TooLong;
-        }
-        line += static_cast<char>(c);
-    }
-    if (!anything)
-    {
-        return PasswordLine::Missing;
-    }
-    if (!line.empty() && line.back() == '\r')
-    {
-        line.pop_back();
-    }
-    if (line.size() > MaxPasswordLength)
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-        return PasswordLine::TooLong;
-    }
-    // OpenSSL takes the password as a C string: it would end at the zero byte, and the rest of
-    // the line would be dropped without a word.
-    if (line.find('\0') != std::string::npos)
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-        return PasswordLine::ZeroByte;
-    }
-    password = Utility::PreservedBytes::ToWide(line);
-    if (!line.empty())
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-    }
-    return PasswordLine::Read;
+    Option option = Option::Help;
+    return FindOption(argument.substr(1), option);
 }
 
 // Reads a password line from standard input, prompting on a console without echo.
-bool ReadConsolePassword(const std::string& prompt, std::wstring& password)
+bool ReadConsolePassword(const std::string& prompt, Utility::WipedWString& password)
 {
-    std::string line;
+    Utility::WipedString line;
     std::string problem;
     const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
     if (read)
     {
-        password = Utility::PreservedBytes::ToWide(line);
+        password = Utility::PreservedBytes::ToWide(line.Get());
     }
-    if (!line.empty())
-    {
-        OPENSSL_cleanse(&line[0], line.size());
-    }
-    if (!read)
+    else
     {
         WriteReason(FailureReason(std::string(), "/convert: " + problem));
     }
     return read;
-}
-
-void Wipe(std::wstring& text)
-{
-    if (!text.empty())
-    {
-        OPENSSL_cleanse(&text[0], text.size() * sizeof(wchar_t));
-    }
 }
 
 // A name that nothing answers to, not even a dangling link; one that cannot be looked at (a
@@ -256,11 +229,7 @@ FailureReason WriteFailure(const Utility::FilesystemException& error, const std:
 
 QuorvelApplication::QuorvelApplication() = default;
 
-QuorvelApplication::~QuorvelApplication()
-{
-    Wipe(certificatePassword_);
-    Wipe(newPassword_);
-}
+QuorvelApplication::~QuorvelApplication() = default;
 
 std::string QuorvelApplication::GetName() const
 {
@@ -276,7 +245,9 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     // /convert takes its second file where /validate takes the password.
     for (const std::wstring& argument : arguments)
     {
-        convert_ = convert_ || (IsOption(argument) && argument.substr(1) == L"convert");
+        Option option = Option::Help;
+        convert_ = convert_ || (IsOption(argument) && FindOption(argument.substr(1), option) &&
+                                option == Option::Convert);
     }
     for (const std::wstring& argument : arguments)
     {
@@ -286,52 +257,45 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         }
         else if (IsOption(argument))
         {
-            const std::wstring name = argument.substr(1);
-            if (name == L"convert")
-            {
-                // Taken before the loop: it decides what the file arguments are.
-            }
-            else if (name == L"new-password")
-            {
-                askNewPassword_ = true;
-            }
-            else if (name == L"overwrite")
-            {
-                overwrite_ = true;
-            }
-            else if (name == L"fips140-3")
-            {
-                standard_ = Utility::Security::FipsStandard::Fips1403;
-            }
-            else if (name == L"validate-existing")
-            {
-                validateExisting_ = true;
-            }
-            else if (name == L"validate")
-            {
-                validate_ = true;
-            }
-            else if (name == L"password-stdin")
-            {
-                passwordFromStandardInput_ = true;
-            }
-            else if (name == L"explain")
-            {
-                explain_ = true;
-            }
-            else if (name == L"json")
-            {
-                json_ = true;
-            }
-            else if (name == L"-help" || name == L"help")
-            {
-                help_ = true;
-            }
-            else
+            Option option = Option::Help;
+            if (!FindOption(argument.substr(1), option))
             {
                 // The option itself is not repeated: a password that starts with "-" lands here.
                 UsageError("unknown option (see --help)");
                 return result;
+            }
+            switch (option)
+            {
+            case Option::Convert:
+                // Taken before the loop: it decides what the file arguments are.
+                break;
+            case Option::NewPassword:
+                askNewPassword_ = true;
+                break;
+            case Option::Overwrite:
+                overwrite_ = true;
+                break;
+            case Option::Fips1403:
+                standard_ = Utility::Security::FipsStandard::Fips1403;
+                break;
+            case Option::ValidateExisting:
+                validateExisting_ = true;
+                break;
+            case Option::Validate:
+                validate_ = true;
+                break;
+            case Option::PasswordFromStandardInput:
+                passwordFromStandardInput_ = true;
+                break;
+            case Option::Explain:
+                explain_ = true;
+                break;
+            case Option::Json:
+                json_ = true;
+                break;
+            case Option::Help:
+                help_ = true;
+                break;
             }
         }
         else if (certificatePath_.empty())
@@ -351,9 +315,9 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                        "(-password-stdin) or at the prompt");
             return result;
         }
-        else if (certificatePassword_.empty())
+        else if (certificatePassword_.Empty())
         {
-            certificatePassword_ = argument;
+            certificatePassword_ = std::wstring(argument);
             CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
         }
         else
@@ -382,7 +346,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         UsageError("one command at a time: /validate or /validate-existing");
         return result;
     }
-    if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.empty() || passwordFromStandardInput_))
+    if (validateExisting_ && (!certificatePath_.empty() || !certificatePassword_.Empty() || passwordFromStandardInput_))
     {
         UsageError("/validate-existing takes no file, password or -password-stdin");
         return result;
@@ -404,10 +368,6 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             UsageError("/convert needs the file to convert and the file to write");
             return result;
         }
-        if (!ReadConvertPasswords())
-        {
-            return result;
-        }
         result.stop = false;
         return result;
     }
@@ -420,32 +380,14 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             UsageError("/validate needs the file to check");
             return result;
         }
-        if (!certificatePassword_.empty())
+        if (!certificatePassword_.Empty())
         {
             UsageError("-password-stdin reads the password from standard input; "
                        "give it there, not on the command line");
             return result;
         }
-        const PasswordLine line = ReadPasswordLine(certificatePassword_);
-        if (line == PasswordLine::TooLong)
-        {
-            WriteReason(FailureReason(std::string(), "-password-stdin: the password is longer than " +
-                                                         std::to_string(MaxPasswordLength) + " characters"));
-            return result;
-        }
-        if (line == PasswordLine::ZeroByte)
-        {
-            WriteReason(FailureReason(std::string(), "-password-stdin: the password line holds a zero byte, "
-                                                     "which a PKCS#12 password cannot carry"));
-            return result;
-        }
-        if (line == PasswordLine::Missing)
-        {
-            UsageError("-password-stdin: standard input holds no password line");
-            return result;
-        }
     }
-    else if (validate_ && (certificatePath_.empty() || certificatePassword_.empty()))
+    else if (validate_ && (certificatePath_.empty() || certificatePassword_.Empty()))
     {
         UsageError("/validate needs the file and its password (or -password-stdin)");
         return result;
@@ -462,6 +404,10 @@ int QuorvelApplication::Run()
         Utility::ConsoleOutput::Write(QuorvelHelp::Text());
         return 0;
     }
+    if (!ReadPasswords())
+    {
+        return 1;
+    }
     // The input is opened with every algorithm allowed; FIPS mode comes on for the check of the copy.
     if (convert_)
     {
@@ -474,11 +420,11 @@ int QuorvelApplication::Run()
 
     if (validateExisting_)
     {
-        return ValidateExisting();
+        return static_cast<int>(ValidateExisting());
     }
     if (validate_)
     {
-        return Validate();
+        return static_cast<int>(Validate());
     }
     WriteReason(FailureReason(std::string(), "no command given: /validate or /validate-existing (see --help)"));
     Utility::ConsoleOutput::WriteError("Unknown option specified\n");
@@ -504,40 +450,31 @@ bool QuorvelApplication::EnableFipsMode() const
     return true;
 }
 
+bool QuorvelApplication::ReadPasswords()
+{
+    if (convert_)
+    {
+        return ReadConvertPasswords();
+    }
+    if (validate_ && passwordFromStandardInput_)
+    {
+        return ReadStandardInputPassword(certificatePassword_, "password", "no password line");
+    }
+    return true;
+}
+
 bool QuorvelApplication::ReadConvertPasswords()
 {
     if (passwordFromStandardInput_)
     {
         // One line for the password, a second one for the new password when one is asked for.
-        const auto take = [this](std::wstring& password, const std::string& what, const std::string& missing) {
-            const PasswordLine line = ReadPasswordLine(password);
-            if (line == PasswordLine::TooLong)
-            {
-                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what + " is longer than " +
-                                                             std::to_string(MaxPasswordLength) + " characters"));
-                return false;
-            }
-            if (line == PasswordLine::ZeroByte)
-            {
-                WriteReason(FailureReason(std::string(), "-password-stdin: the " + what +
-                                                             " line holds a zero byte, which a PKCS#12 password "
-                                                             "cannot carry"));
-                return false;
-            }
-            if (line == PasswordLine::Missing)
-            {
-                UsageError("-password-stdin: standard input holds " + missing);
-                return false;
-            }
-            return true;
-        };
-        if (!take(certificatePassword_, "password", "no password line"))
+        if (!ReadStandardInputPassword(certificatePassword_, "password", "no password line"))
         {
             return false;
         }
         if (askNewPassword_)
         {
-            return take(newPassword_, "new password", "no second line with the new password");
+            return ReadStandardInputPassword(newPassword_, "new password", "no second line with the new password");
         }
         newPassword_ = certificatePassword_;
         return true;
@@ -554,16 +491,39 @@ bool QuorvelApplication::ReadConvertPasswords()
         newPassword_ = certificatePassword_;
         return true;
     }
-    std::wstring again;
+    Utility::WipedWString again;
     const bool read = ReadConsolePassword("New password: ", newPassword_) &&
                       ReadConsolePassword("New password again: ", again);
     const bool same = read && again == newPassword_;
-    Wipe(again);
     if (read && !same)
     {
         WriteReason(FailureReason(std::string(), "/convert: the new passwords differ"));
     }
     return same;
+}
+
+bool QuorvelApplication::ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+                                                   const std::string& missing) const
+{
+    Utility::StandardInputBytes input;
+    Utility::WipedString line;
+    boost::system::error_code error;
+    const Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Read(input, line, error);
+    if (outcome == Utility::PasswordLine::Outcome::Read)
+    {
+        password = Utility::PreservedBytes::ToWide(line.Get());
+        return true;
+    }
+    if (outcome == Utility::PasswordLine::Outcome::Missing)
+    {
+        UsageError("-password-stdin: standard input holds " + missing);
+    }
+    else
+    {
+        WriteReason(FailureReason(std::string(), "-password-stdin: " +
+                                                     Utility::PasswordLine::Problem(outcome, what, error)));
+    }
+    return false;
 }
 
 void QuorvelApplication::PrintUsage() const
@@ -577,9 +537,9 @@ void QuorvelApplication::UsageError(const std::string& reason) const
     PrintUsage();
 }
 
-int QuorvelApplication::ValidateExisting()
+QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
 {
-    int result = 0;
+    Verdict verdict = Verdict::Compliant;
     FailureReason reason;
     RecordingFileLoader loader;
     // Until the stored certificate is read, a failure concerns the stored settings.
@@ -595,67 +555,34 @@ int QuorvelApplication::ValidateExisting()
             reason = FailureReason(StoredSettingsName, "no stored settings (nothing to check)");
         }
     }
-    catch (const Utility::OpenSslCryptographicException& error)
-    {
-        reason = RecordFailure("Failed to decode certificate", error, file());
-        result = ClassifyOpenSslFailure(error);
-    }
-    catch (const Vorn::PlainTextPasswordException& error)
-    {
-        reason = RecordFailure("Failed to decode certificate", error, file());
-        result = 1;
-    }
-    catch (const Registry::RegistryException& error)
-    {
-        // The store exists but cannot be read or parsed: nothing was checked.
-        reason = RecordFailure("Failed to read the stored certificate settings", error, file());
-        result = 2;
-    }
-    catch (const Utility::ConfigurationErrorsException& error)
-    {
-        reason = RecordFailure("Failed to read the configuration", error, file());
-        result = 2;
-    }
-    catch (const Utility::FilesystemException& error)
-    {
-        reason = RecordFailure(ReadFailedMessage, error, file());
-        result = 2;
-    }
-    catch (const std::exception& error)
-    {
-        reason = RecordFailure("Unknown error while validating certificate", error, file());
-        result = 2;
-    }
     catch (...)
     {
-        reason = RecordUnknownFailure(file());
-        result = 2;
+        verdict = JudgeFailure(file(), reason);
     }
     // The stored password stays inside the settings reader: parts encrypted with it stay closed.
-    Answer(loader.file, result, reason, loader.bytes, nullptr);
-    return result;
+    Answer(loader.file, verdict, reason, loader.bytes, nullptr);
+    return verdict;
 }
 
-int QuorvelApplication::Validate()
+QuorvelApplication::Verdict QuorvelApplication::Validate()
 {
     FailureReason reason;
     std::vector<std::uint8_t> container;
     // Opened by the path the argument names (wide on Windows), shown as the program's text.
     const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
     const std::string file = Utility::CommandLinePath::Text(path);
-    const int result = ValidateFile(file, path, certificatePassword_, reason, container);
-    // Only an answer of 0 or 1 comes from a file whose MAC verified: after anything else the
+    const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, container);
+    // Only a verdict from a file whose MAC verified names the standard: after anything else the
     // listing derives no key from the password.
-    Answer(file, result, reason, container, result != 2 ? &certificatePassword_ : nullptr);
-    return result;
+    Answer(file, verdict, reason, container, verdict != Verdict::NotValidated ? &certificatePassword_.Get() : nullptr);
+    return verdict;
 }
 
-int QuorvelApplication::ValidateFile(const std::string& shown, const boost::filesystem::path& path,
-                                     const std::wstring& password, FailureReason& reason,
-                                     std::vector<std::uint8_t>& container) const
+QuorvelApplication::Verdict QuorvelApplication::ValidateFile(const std::string& shown,
+                                                             const boost::filesystem::path& path,
+                                                             const std::wstring& password, FailureReason& reason,
+                                                             std::vector<std::uint8_t>& container) const
 {
-    int result = 0;
-    const std::string& file = shown;
     try
     {
         Progress("Validating certificate " + Utility::OutsideText::ForConsole(shown) + "...\n");
@@ -670,27 +597,51 @@ int QuorvelApplication::ValidateFile(const std::string& shown, const boost::file
         factory.MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()},
                                                     password);
     }
+    catch (...)
+    {
+        return JudgeFailure(shown, reason);
+    }
+    return Verdict::Compliant;
+}
+
+QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& file, FailureReason& reason)
+{
+    try
+    {
+        throw;
+    }
     catch (const Utility::OpenSslCryptographicException& error)
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
-        result = ClassifyOpenSslFailure(error);
+        return ClassifyOpenSslFailure(error);
+    }
+    catch (const Vorn::PlainTextPasswordException& error)
+    {
+        reason = RecordFailure("Failed to decode certificate", error, file);
+        return Verdict::NotCompliant;
+    }
+    catch (const Registry::RegistryException& error)
+    {
+        // The store exists but cannot be read or parsed: nothing was checked.
+        reason = RecordFailure("Failed to read the stored certificate settings", error, file);
+    }
+    catch (const Utility::ConfigurationErrorsException& error)
+    {
+        reason = RecordFailure("Failed to read the configuration", error, file);
     }
     catch (const Utility::FilesystemException& error)
     {
         reason = RecordFailure(ReadFailedMessage, error, file);
-        result = 2;
     }
     catch (const std::exception& error)
     {
         reason = RecordFailure("Unknown error while validating certificate", error, file);
-        result = 2;
     }
     catch (...)
     {
         reason = RecordUnknownFailure(file);
-        result = 2;
     }
-    return result;
+    return Verdict::NotValidated;
 }
 
 int QuorvelApplication::Convert()
@@ -723,7 +674,7 @@ int QuorvelApplication::Convert()
             const boost::shared_ptr<Utility::SimpleBuffer> buffer =
                 Utility::ReadFileToBuffer(inputPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
             const Utility::SimpleBuffer converted = Utility::Security::Pkcs12Converter::Convert(
-                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_, newPassword_,
+                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_.Get(), newPassword_.Get(),
                 standard_);
             file = output;
             Progress("Writing " + Utility::OutsideText::ForConsole(output) + "...\n");
@@ -749,8 +700,8 @@ int QuorvelApplication::Convert()
     }
     if (!written)
     {
-        Answer(file, 2, reason, std::vector<std::uint8_t>(), nullptr);
-        return 2;
+        Answer(file, Verdict::NotValidated, reason, std::vector<std::uint8_t>(), nullptr);
+        return static_cast<int>(Verdict::NotValidated);
     }
 
     // The copy is checked as /validate checks a file, before it takes its name.
@@ -759,8 +710,8 @@ int QuorvelApplication::Convert()
         return 1;
     }
     std::vector<std::uint8_t> container;
-    int result = ValidateFile(output, writer.TemporaryPath(), newPassword_, reason, container);
-    if (result == 0)
+    Verdict verdict = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, container);
+    if (verdict == Verdict::Compliant)
     {
         try
         {
@@ -769,15 +720,15 @@ int QuorvelApplication::Convert()
         catch (const Utility::FilesystemException& error)
         {
             reason = WriteFailure(error, output);
-            result = 2;
+            verdict = Verdict::NotValidated;
         }
     }
     else
     {
         reason = FailureReason(output, reason.Text() + "; the copy was not kept");
     }
-    Answer(output, result, reason, container, result != 2 ? &newPassword_ : nullptr);
-    return result;
+    Answer(output, verdict, reason, container, verdict != Verdict::NotValidated ? &newPassword_.Get() : nullptr);
+    return static_cast<int>(verdict);
 }
 
 void QuorvelApplication::Progress(const std::string& line) const
@@ -788,7 +739,7 @@ void QuorvelApplication::Progress(const std::string& line) const
     }
 }
 
-void QuorvelApplication::Answer(const std::string& file, int result, const FailureReason& reason,
+void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
                                 const std::vector<std::uint8_t>& container, const std::wstring* password) const
 {
     std::vector<ContainerAlgorithmReport::Entry> entries;
@@ -799,11 +750,10 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
         entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
                                                  password != nullptr ? &utf8Password : nullptr);
     }
-    const std::string resultLine =
-        result == 1 && standard_ == Utility::Security::FipsStandard::Fips1403 ? NotCompliant1403Line : ResultLines[result];
+    const std::string resultLine = ResultLine(verdict, standard_);
     if (json_)
     {
-        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, result, resultLine.substr(0, resultLine.size() - 1),
+        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict), resultLine.substr(0, resultLine.size() - 1),
                                                         reason, explain_ ? &entries : nullptr));
     }
     else
@@ -819,16 +769,17 @@ void QuorvelApplication::Answer(const std::string& file, int result, const Failu
     WriteReason(reason);
 }
 
-int QuorvelApplication::ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error)
+QuorvelApplication::Verdict QuorvelApplication::ClassifyOpenSslFailure(
+    const Utility::OpenSslCryptographicException& error)
 {
     for (std::uint64_t i = 0; i < error.errorCodeCount && i < error.errorCodes.size(); ++i)
     {
         if (Utility::Security::FipsMode::IsRefusal(error.errorCodes[static_cast<std::size_t>(i)]))
         {
-            return 1;
+            return Verdict::NotCompliant;
         }
     }
-    return 2;
+    return Verdict::NotValidated;
 }
 
 } // namespace Torvex

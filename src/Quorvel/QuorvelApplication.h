@@ -2,6 +2,7 @@
 
 #include "Application/IApplication.h"
 #include "Utility/Security/FipsStandard.h"
+#include "Utility/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -21,6 +22,14 @@ class FailureReason;
 class QuorvelApplication : public Application::IApplication
 {
 public:
+    // The answer, which is also the exit code.
+    enum class Verdict
+    {
+        Compliant = 0,
+        NotCompliant = 1,
+        NotValidated = 2,
+    };
+
     QuorvelApplication();
     ~QuorvelApplication() override;
 
@@ -28,8 +37,8 @@ public:
     Application::ParseArgumentsResult ParseArguments(const std::vector<std::wstring>& arguments) override;
     int Run() override;
 
-    // 1 when FIPS mode refused an algorithm among the error's codes, else 2.
-    static int ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error);
+    // NotCompliant when FIPS mode refused an algorithm among the error's codes, else NotValidated.
+    static Verdict ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error);
 
 private:
     void PrintUsage() const;
@@ -37,27 +46,38 @@ private:
     void UsageError(const std::string& reason) const;
     // Runs the self-tests and switches FIPS mode on; false (after saying why) when it cannot.
     bool EnableFipsMode() const;
-    int ValidateExisting();
-    int Validate();
+    Verdict ValidateExisting();
+    Verdict Validate();
+    // An exit code: the copy's verdict, or 1 when FIPS mode cannot be switched on for its check.
     int Convert();
+    // The passwords the command reads from standard input or the console (none for a password on
+    // the command line); false after saying why.
+    bool ReadPasswords();
     // The passwords /convert reads from standard input or the console; false after saying why.
     bool ReadConvertPasswords();
+    // One line of standard input into `password`; false after saying why, naming it `what` and
+    // the missing line `missing`.
+    bool ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+                                   const std::string& missing) const;
     // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
     // and the reason; keeps the bytes in `container` for -explain.
-    int ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
-                     FailureReason& reason, std::vector<std::uint8_t>& container) const;
+    Verdict ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
+                         FailureReason& reason, std::vector<std::uint8_t>& container) const;
+    // The verdict and reason of the failure in flight (called from a catch block), logged; `file`
+    // is the file the reason names.
+    static Verdict JudgeFailure(const std::string& file, FailureReason& reason);
     // A progress line on standard output; none with -json.
     void Progress(const std::string& line) const;
     // The result line, or the JSON object, with the algorithm list for -explain (parts encrypted
     // with the password are opened only when `password` is given), and the reason line.
-    void Answer(const std::string& file, int result, const FailureReason& reason,
+    void Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
                 const std::vector<std::uint8_t>& container, const std::wstring* password) const;
 
     std::wstring certificatePath_;
-    std::wstring certificatePassword_;
+    Utility::WipedWString certificatePassword_;
     // /convert: the file to write and its password (the input's when no new one is asked for).
     std::wstring outputPath_;
-    std::wstring newPassword_;
+    Utility::WipedWString newPassword_;
     // The module the answer is for (-fips140-3), and the one a converted copy must pass.
     Utility::Security::FipsStandard standard_ = Utility::Security::FipsStandard::Fips1402;
     bool validateExisting_ = false;

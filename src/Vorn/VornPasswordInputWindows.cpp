@@ -1,10 +1,10 @@
 #include "Vorn/VornPasswordInputWindows.h"
 
 #include "Utility/ConsoleOutput.h"
+#include "Utility/PasswordLine.h"
+#include "Utility/StandardInputBytes.h"
 
 #include <boost/system/error_code.hpp>
-
-#include <openssl/crypto.h>
 
 #include <windows.h>
 
@@ -34,15 +34,15 @@ private:
 
 } // namespace
 
-bool VornPasswordInputWindows::ReadLine(const std::string& prompt, std::string& password, std::string& reason)
+bool VornPasswordInputWindows::ReadLine(const std::string& prompt, Utility::WipedString& password,
+                                        std::string& reason)
 {
-    password.clear();
+    password.Clear();
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool console = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-    bool anything = false;
-    bool tooLong = false;
-    DWORD readError = 0;
+    Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Outcome::Missing;
+    boost::system::error_code error;
     {
         std::unique_ptr<ConsoleEchoOff> echoOff;
         if (console)
@@ -52,72 +52,15 @@ bool VornPasswordInputWindows::ReadLine(const std::string& prompt, std::string& 
             std::fflush(stderr);
             echoOff = std::make_unique<ConsoleEchoOff>(input, mode);
         }
-        // One byte at a time, so that nothing after the line is taken from the stream.
-        while (true)
-        {
-            char c = 0;
-            DWORD count = 0;
-            if (!ReadFile(input, &c, 1, &count, nullptr))
-            {
-                const DWORD error = GetLastError();
-                // The writer closing its end of a pipe is the end of the input.
-                if (error != ERROR_BROKEN_PIPE)
-                {
-                    readError = error;
-                }
-                break;
-            }
-            if (count == 0)
-            {
-                break;
-            }
-            anything = true;
-            if (c == '\n')
-            {
-                break;
-            }
-            if (password.size() < MaxLength + 1)
-            {
-                password += c;
-            }
-            else
-            {
-                tooLong = true;
-            }
-        }
+        Utility::StandardInputBytes bytes;
+        outcome = Utility::PasswordLine::Read(bytes, password, error);
     }
     if (console)
     {
         std::fputs("\n", stderr);
     }
-    if (!password.empty() && password.back() == '\r')
-    {
-        password.pop_back();
-    }
-
-    if (readError != 0 || !anything || tooLong || password.size() > MaxLength)
-    {
-        if (!password.empty())
-        {
-            OPENSSL_cleanse(&password[0], password.size());
-        }
-        password.clear();
-        if (readError != 0)
-        {
-            reason = "standard input cannot be read: " +
-                     boost::system::error_code(static_cast<int>(readError), boost::system::system_category()).message();
-        }
-        else if (!anything)
-        {
-            reason = "no password on standard input (an empty password is an empty line)";
-        }
-        else
-        {
-            reason = "the password is longer than " + std::to_string(MaxLength) + " characters";
-        }
-        return false;
-    }
-    return true;
+    reason = Utility::PasswordLine::Problem(outcome, "password", error);
+    return outcome == Utility::PasswordLine::Outcome::Read;
 }
 
 }} // namespace Torvex::Vorn

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "Utility/WipedString.h"
+
 #include <string>
 
 namespace Torvex { namespace Vorn {
@@ -10,11 +11,9 @@ namespace Torvex { namespace Vorn {
 class VornPasswordInputWindows
 {
 public:
-    static constexpr std::size_t MaxLength = 4096;
-
     // False with a reason when nothing was given (an empty password is an empty line), the line
-    // is longer than MaxLength, or standard input cannot be read.
-    static bool ReadLine(const std::string& prompt, std::string& password, std::string& reason);
+    // is longer than PasswordLine::MaxLength, holds a zero byte, or standard input cannot be read.
+    static bool ReadLine(const std::string& prompt, Utility::WipedString& password, std::string& reason);
 };
 
 }} // namespace Torvex::Vorn

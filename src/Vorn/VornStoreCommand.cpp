@@ -9,13 +9,12 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
+#include "Utility/WipedString.h"
 #include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateSettingsWriter.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
-
-#include <openssl/crypto.h>
 
 namespace Torvex { namespace Vorn {
 
@@ -51,26 +50,6 @@ void Say(std::ostream& stream, const std::string& line)
 {
     stream << Utility::OutsideText::ForConsole(line) << "\n";
 }
-
-// Overwrites a password when the scope ends.
-template <class Text>
-class PasswordWipe
-{
-public:
-    explicit PasswordWipe(Text& password) : password_(password) {}
-    ~PasswordWipe()
-    {
-        if (!password_.empty())
-        {
-            OPENSSL_cleanse(&password_[0], password_.size() * sizeof(password_[0]));
-        }
-    }
-    PasswordWipe(const PasswordWipe&) = delete;
-    PasswordWipe& operator=(const PasswordWipe&) = delete;
-
-private:
-    Text& password_;
-};
 
 } // namespace
 
@@ -151,8 +130,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
         Say(error, "quorvel-store: " + pathProblem + ". Nothing was stored");
         return ExitFailure;
     }
-    std::string password;
-    const PasswordWipe<std::string> wipe(password);
+    Utility::WipedString password;
     try
     {
         // The store is checked before anything is made: a store that cannot take the settings
@@ -172,22 +150,14 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
             return ExitFailure;
         }
 
-        // OpenSSL would end the password at the zero byte and drop the rest without a word.
-        if (password.find('\0') != std::string::npos)
-        {
-            Say(error, "quorvel-store: the password line holds a zero byte, which a PKCS#12 password cannot carry");
-            return ExitFailure;
-        }
-
         // Refuse settings that would not work: the certificate must open with the password, read
         // as "quorvel /validate" reads a password line (bytes that are not UTF-8 as they are).
         const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
         try
         {
-            std::wstring widePassword = Utility::PreservedBytes::ToWide(password);
-            const PasswordWipe<std::wstring> wipeWide(widePassword);
+            const Utility::WipedWString widePassword(Utility::PreservedBytes::ToWide(password.Get()));
             Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
-                Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword);
+                Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword.Get());
         }
         catch (const Utility::Security::KeyDerivationLimitException& refused)
         {
@@ -208,7 +178,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
         // Only settings that work make the machine key: a refused password leaves nothing behind.
         VornStorePlatform::PrepareProtection(output);
 
-        VornTlsCertificateSettingsWriter::Write(certificate, password);
+        VornTlsCertificateSettingsWriter::Write(certificate, password.Get());
         Say(output, "Stored the settings of " + certificateText + " in " + VornStorePlatform::DescribeStore());
         return ExitSuccess;
     }

@@ -85,7 +85,7 @@ void PrepareProtection(std::ostream& output)
     }
 }
 
-bool ReadPassword(const std::string& prompt, std::string& password, std::string& reason)
+bool ReadPassword(const std::string& prompt, Utility::WipedString& password, std::string& reason)
 {
     return VornPasswordInputPosix::ReadLine(prompt, password, reason);
 }

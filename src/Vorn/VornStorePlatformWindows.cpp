@@ -27,7 +27,7 @@ void PrepareProtection(std::ostream&)
 {
 }
 
-bool ReadPassword(const std::string& prompt, std::string& password, std::string& reason)
+bool ReadPassword(const std::string& prompt, Utility::WipedString& password, std::string& reason)
 {
     return VornPasswordInputWindows::ReadLine(prompt, password, reason);
 }

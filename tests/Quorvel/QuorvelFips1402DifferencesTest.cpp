@@ -2,6 +2,7 @@
 // every algorithm in them passes the policy's tables: keys on curves the module lacks, AES key wrap
 // under PBES2, attributes on which 1.0.2 crashed, and PBES2 under a MAC made without a password.
 // The containers are made in-process with OpenSSL 3.
+#include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12Fixtures.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
@@ -22,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using Torvex::Utility::Security::detail::OpenSslPointer;
 
 namespace fs = boost::filesystem;
 using namespace Torvex::Test;
@@ -89,11 +92,10 @@ Bytes CurveContainer(const char* curve, bool explicitParameters)
             "subject");
     Require(X509_set_issuer_name(certificate.get(), X509_get_subject_name(identity.Issuer())), "issuer");
     Require(X509_sign(certificate.get(), identity.IssuerKey(), EVP_sha256()), "sign");
-    const std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
+    const OpenSslPointer<PKCS12, PKCS12_free> container(
         Require(PKCS12_create(Password.c_str(), nullptr, key.get(), certificate.get(), nullptr, NID_aes_256_cbc,
                               NID_aes_256_cbc, 2048, 2048, 0),
-                "PKCS12_create"),
-        PKCS12_free);
+                "PKCS12_create"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, EVP_sha256()), "MAC");
     return ToDer(container.get());
 }
@@ -104,8 +106,7 @@ Bytes BooleanAttributeContainer(int attribute, bool value)
     const Identity& identity = Identity::Shared();
     STACK_OF(PKCS12_SAFEBAG)* rawBags = nullptr;
     PKCS12_SAFEBAG* certificateBag = PKCS12_add_cert(&rawBags, identity.Leaf());
-    const std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)> bags(
-        rawBags, [](STACK_OF(PKCS12_SAFEBAG)* stack) { sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free); });
+    const Torvex::Utility::Security::detail::OpenSslSafeBagStackPointer bags(rawBags);
     Require(certificateBag, "certificate bag");
     const unsigned char placeholder = 1;
     Require(PKCS12_add1_attr_by_NID(certificateBag, attribute, V_ASN1_OCTET_STRING, &placeholder, 1), "attribute");
@@ -116,10 +117,8 @@ Bytes BooleanAttributeContainer(int attribute, bool value)
 
     STACK_OF(PKCS7)* rawParts = nullptr;
     Require(PKCS12_add_safe(&rawParts, bags.get(), -1, 0, nullptr), "part");
-    const std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(
-        rawParts, [](STACK_OF(PKCS7)* stack) { sk_PKCS7_pop_free(stack, PKCS7_free); });
-    const std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(Require(PKCS12_add_safes(parts.get(), 0), "safes"),
-                                                               PKCS12_free);
+    const Torvex::Utility::Security::detail::OpenSslPkcs7StackPointer parts(rawParts);
+    const OpenSslPointer<PKCS12, PKCS12_free> container(Require(PKCS12_add_safes(parts.get(), 0), "safes"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, EVP_sha256()), "MAC");
     return ToDer(container.get());
 }

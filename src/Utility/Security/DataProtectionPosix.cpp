@@ -3,6 +3,7 @@
 #include "Utility/Logger.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
+#include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -21,11 +22,7 @@ namespace {
 
 const char Magic[DataProtectionPosix::MagicSize] = {'T', 'V', 'D', 'P'};
 
-struct CipherContextFree
-{
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+using CipherContext = detail::OpenSslEvpCipherCtxPointer;
 
 bool HasEntropy(const ConstBufferDescriptor* entropy)
 {

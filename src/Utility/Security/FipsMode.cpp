@@ -2,6 +2,7 @@
 
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsSelfTest.h"
+#include "Utility/Security/Pkcs12Pbes2.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/core_names.h>
@@ -388,51 +389,36 @@ bool CheckPbeScheme(const PbeScheme& scheme, FipsAlgorithmUse use)
            CheckCipherForUse(scheme.cipher, use);
 }
 
-// A SEQUENCE parameter decoded with the given d2i function; NULL when it is absent or malformed.
-template <class T, T* (*Decode)(T**, const unsigned char**, long), void (*Free)(T*)>
-std::unique_ptr<T, void (*)(T*)> DecodeSequence(const ASN1_TYPE* parameter)
-{
-    std::unique_ptr<T, void (*)(T*)> result(nullptr, Free);
-    if (parameter == nullptr || parameter->type != V_ASN1_SEQUENCE || parameter->value.sequence == nullptr)
-    {
-        return result;
-    }
-    const ASN1_STRING* sequence = parameter->value.sequence;
-    const unsigned char* bytes = ASN1_STRING_get0_data(sequence);
-    result.reset(Decode(nullptr, &bytes, ASN1_STRING_length(sequence)));
-    return result;
-}
-
 // PBES2 in the order 1.0.2 used it: the cipher, then PBKDF2 and its PRF digest.
 bool CheckPbes2(const ASN1_TYPE* parameter, FipsAlgorithmUse use)
 {
-    const auto pbes2 = DecodeSequence<PBE2PARAM, d2i_PBE2PARAM, PBE2PARAM_free>(parameter);
-    if (pbes2 == nullptr || pbes2->encryption == nullptr || pbes2->keyfunc == nullptr)
+    Pkcs12Pbes2 pbes2(parameter);
+    if (!pbes2.Complete())
     {
         ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
         return false;
     }
-    if (!CheckCipherForUse(OBJ_obj2nid(pbes2->encryption->algorithm), use))
+    if (!CheckCipherForUse(OBJ_obj2nid(pbes2.Encryption()->algorithm), use))
     {
         return false;
     }
-    if (Is1403() && OBJ_obj2nid(pbes2->keyfunc->algorithm) == NID_id_scrypt)
+    const ASN1_OBJECT* keyDerivation = pbes2.KeyDerivation()->algorithm;
+    if (Is1403() && OBJ_obj2nid(keyDerivation) == NID_id_scrypt)
     {
         FipsMode::QueueRefusal(NID_id_scrypt, use);
         return false;
     }
-    if (OBJ_obj2nid(pbes2->keyfunc->algorithm) != NID_id_pbkdf2)
+    if (OBJ_obj2nid(keyDerivation) != NID_id_pbkdf2)
     {
-        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION, pbes2->keyfunc->algorithm);
+        QueueUnsupported(ERR_LIB_EVP, EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION, keyDerivation);
         return false;
     }
-    const auto pbkdf2 = DecodeSequence<PBKDF2PARAM, d2i_PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc->parameter);
-    if (pbkdf2 == nullptr)
+    if (!pbes2.DecodePbkdf2())
     {
         ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
         return false;
     }
-    const int prf = pbkdf2->prf == nullptr ? NID_hmacWithSHA1 : OBJ_obj2nid(pbkdf2->prf->algorithm);
+    const int prf = pbes2.PrfNid();
     int digest = NID_undef;
     if (!EVP_PBE_find(EVP_PBE_TYPE_PRF, prf, nullptr, &digest, nullptr))
     {
@@ -687,19 +673,13 @@ std::string FipsMode::GetUnapprovedParameters(const X509_ALGOR* algorithm)
     }
     else if (nid == NID_pbes2)
     {
-        const auto pbes2 = DecodeSequence<PBE2PARAM, d2i_PBE2PARAM, PBE2PARAM_free>(algorithm->parameter);
-        if (pbes2 != nullptr && pbes2->keyfunc != nullptr && OBJ_obj2nid(pbes2->keyfunc->algorithm) == NID_id_pbkdf2)
+        Pkcs12Pbes2 pbes2(algorithm->parameter);
+        const ASN1_OCTET_STRING* salt = pbes2.DecodePbkdf2() ? pbes2.Salt() : nullptr;
+        if (salt != nullptr)
         {
-            const auto pbkdf2 =
-                DecodeSequence<PBKDF2PARAM, d2i_PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc->parameter);
-            if (pbkdf2 != nullptr && pbkdf2->salt != nullptr && pbkdf2->salt->type == V_ASN1_OCTET_STRING)
-            {
-                const ASN1_OCTET_STRING* salt = pbkdf2->salt->value.octet_string;
-                text = DescribeUnapprovedPbkdf2(
-                    std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(salt)),
-                                static_cast<std::size_t>(ASN1_STRING_length(salt))),
-                    ASN1_INTEGER_get(pbkdf2->iter));
-            }
+            text = DescribeUnapprovedPbkdf2(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(salt)),
+                                                        static_cast<std::size_t>(ASN1_STRING_length(salt))),
+                                            ASN1_INTEGER_get(pbes2.IterationCount()));
         }
     }
     ERR_pop_to_mark();

@@ -1,6 +1,7 @@
 #include "Utility/Security/FipsSelfTest.h"
 
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -56,8 +57,7 @@ FipsKnownAnswerTest CipherTest(const std::string& name, const EVP_CIPHER* (*ciph
                 const Bytes keyBytes = FromHex(key);
                 const Bytes ivBytes = FromHex(iv);
                 const Bytes input = FromHex(plainText);
-                std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
-                                                                                   EVP_CIPHER_CTX_free);
+                const detail::OpenSslEvpCipherCtxPointer context(EVP_CIPHER_CTX_new());
                 output.resize(input.size() + EVP_MAX_BLOCK_LENGTH);
                 int updateLength = 0;
                 int finalLength = 0;

@@ -4,6 +4,7 @@
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
+#include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"
 #include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
@@ -21,19 +22,9 @@ namespace Torvex { namespace Utility { namespace Security {
 
 namespace {
 
-using Pkcs7StackPointer = std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)>;
-using SafeBagStackPointer = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)>;
-using PrivateKeyInfoPointer = std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)>;
-
-void FreePkcs7Stack(STACK_OF(PKCS7)* stack)
-{
-    sk_PKCS7_pop_free(stack, PKCS7_free);
-}
-
-void FreeSafeBagStack(STACK_OF(PKCS12_SAFEBAG)* stack)
-{
-    sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free);
-}
+using detail::OpenSslPkcs7StackPointer;
+using detail::OpenSslPrivateKeyInfoPointer;
+using detail::OpenSslSafeBagStackPointer;
 
 // Tries the candidate passwords in order and keeps the errors of the failed tries only when
 // none verifies.
@@ -298,7 +289,7 @@ bool ParseBag(const PKCS12_SAFEBAG* bag, const SelectedPassword& password, Pkcs1
         {
             return false;
         }
-        const PrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password.For(algorithm), -1), PKCS8_PRIV_KEY_INFO_free);
+        const OpenSslPrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, password.For(algorithm), -1));
         return keyInfo != nullptr && TakeKey(bag, keyInfo.get(), contents);
     }
     case NID_certBag:
@@ -328,7 +319,7 @@ bool ParseBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const SelectedPassword& pas
 bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password, Pkcs12IterationBudget& budget,
                             Pkcs12Contents& contents, STACK_OF(X509)* certificates)
 {
-    const Pkcs7StackPointer parts(PKCS12_unpack_authsafes(container), FreePkcs7Stack);
+    const OpenSslPkcs7StackPointer parts(PKCS12_unpack_authsafes(container));
     if (parts == nullptr)
     {
         return false;
@@ -336,7 +327,7 @@ bool ParseAuthenticatedSafe(PKCS12* container, const SelectedPassword& password,
     for (int i = 0; i < sk_PKCS7_num(parts.get()); ++i)
     {
         PKCS7* part = sk_PKCS7_value(parts.get(), i);
-        SafeBagStackPointer bags(nullptr, FreeSafeBagStack);
+        OpenSslSafeBagStackPointer bags;
         switch (OBJ_obj2nid(part->type))
         {
         case NID_pkcs7_data:
@@ -573,7 +564,7 @@ Pkcs12Contents Pkcs12ContainerReader::Open(ConstBufferDescriptor der, const std:
     {
         ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
-    const std::unique_ptr<PKCS12, detail::OpenSslDeleter<PKCS12_free>> container(d2i_PKCS12_bio(source.get(), nullptr));
+    const detail::OpenSslPkcs12Pointer container(d2i_PKCS12_bio(source.get(), nullptr));
     if (container == nullptr)
     {
         ThrowOpenSslError(TORVEX_THROW_LOCATION, der.size == 0 ? "empty file, not a PKCS#12 file" : "not a PKCS#12 file");

@@ -4,6 +4,8 @@
 #include "Utility/ErrorInfo.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/KeyDerivationLimitException.h"
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/Security/Pkcs12Pbes2.h"
 
 #include <openssl/asn1t.h>
 #include <openssl/err.h>
@@ -22,20 +24,12 @@ namespace {
 
 constexpr std::uint64_t MaxCount = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 
-struct PbeParameterFree { void operator()(PBEPARAM* p) const { PBEPARAM_free(p); } };
-struct Pbe2ParameterFree { void operator()(PBE2PARAM* p) const { PBE2PARAM_free(p); } };
-struct Pbkdf2ParameterFree { void operator()(PBKDF2PARAM* p) const { PBKDF2PARAM_free(p); } };
-struct ScryptParameterFree { void operator()(SCRYPT_PARAMS* p) const { SCRYPT_PARAMS_free(p); } };
-struct Pkcs7StackFree { void operator()(STACK_OF(PKCS7)* p) const { sk_PKCS7_pop_free(p, PKCS7_free); } };
-struct BagStackFree
-{
-    void operator()(STACK_OF(PKCS12_SAFEBAG)* p) const { sk_PKCS12_SAFEBAG_pop_free(p, PKCS12_SAFEBAG_free); }
-};
+using ScryptParametersPointer = detail::OpenSslPointer<SCRYPT_PARAMS, SCRYPT_PARAMS_free>;
 
-template <class T, class Free>
-std::unique_ptr<T, Free> Unpack(const ASN1_ITEM* item, const ASN1_TYPE* parameter)
+template <class Pointer>
+Pointer Unpack(const ASN1_ITEM* item, const ASN1_TYPE* parameter)
 {
-    return std::unique_ptr<T, Free>(static_cast<T*>(ASN1_TYPE_unpack_sequence(item, parameter)));
+    return Pointer(static_cast<typename Pointer::element_type*>(ASN1_TYPE_unpack_sequence(item, parameter)));
 }
 
 [[noreturn]] void ThrowUnusableCount(const std::string& use, const std::string& count)
@@ -123,30 +117,28 @@ std::uint64_t Pkcs12IterationBudget::Iterations(const X509_ALGOR* algorithm, con
     const int nid = OBJ_obj2nid(algorithm->algorithm);
     if (IsPbes1(nid))
     {
-        const auto parameters = Unpack<PBEPARAM, PbeParameterFree>(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter);
+        const auto parameters =
+            Unpack<detail::OpenSslPbeParametersPointer>(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter);
         return parameters ? Count(parameters->iter, use) : 0;
     }
     if (nid != NID_pbes2)
     {
         return 0;
     }
-    const auto parameters = Unpack<PBE2PARAM, Pbe2ParameterFree>(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter);
-    if (!parameters || parameters->keyfunc == nullptr)
+    Pkcs12Pbes2 parameters(algorithm->parameter);
+    const X509_ALGOR* keyDerivation = parameters.KeyDerivation();
+    if (keyDerivation == nullptr)
     {
         return 0;
     }
-    switch (OBJ_obj2nid(parameters->keyfunc->algorithm))
+    switch (OBJ_obj2nid(keyDerivation->algorithm))
     {
     case NID_id_pbkdf2:
-    {
-        const auto kdf = Unpack<PBKDF2PARAM, Pbkdf2ParameterFree>(ASN1_ITEM_rptr(PBKDF2PARAM),
-                                                                  parameters->keyfunc->parameter);
-        return kdf ? Count(kdf->iter, use) : 0;
-    }
+        return parameters.DecodePbkdf2() ? Count(parameters.IterationCount(), use) : 0;
     case NID_id_scrypt:
     {
-        const auto kdf = Unpack<SCRYPT_PARAMS, ScryptParameterFree>(ASN1_ITEM_rptr(SCRYPT_PARAMS),
-                                                                    parameters->keyfunc->parameter);
+        const auto kdf =
+            Unpack<ScryptParametersPointer>(ASN1_ITEM_rptr(SCRYPT_PARAMS), keyDerivation->parameter);
         if (!kdf)
         {
             return 0;
@@ -220,7 +212,7 @@ void Pkcs12IterationBudget::ChargeVisible(PKCS12* container)
     }
     // Decoding only: nothing is derived here. A container whose parts do not decode fails later.
     ERR_set_mark();
-    const std::unique_ptr<STACK_OF(PKCS7), Pkcs7StackFree> parts(PKCS12_unpack_authsafes(container));
+    const detail::OpenSslPkcs7StackPointer parts(PKCS12_unpack_authsafes(container));
     ERR_pop_to_mark();
     for (int i = 0; parts && i < sk_PKCS7_num(parts.get()); ++i)
     {
@@ -230,7 +222,7 @@ void Pkcs12IterationBudget::ChargeVisible(PKCS12* container)
         case NID_pkcs7_data:
         {
             ERR_set_mark();
-            const std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), BagStackFree> bags(PKCS12_unpack_p7data(part));
+            const detail::OpenSslSafeBagStackPointer bags(PKCS12_unpack_p7data(part));
             ERR_pop_to_mark();
             if (bags)
             {

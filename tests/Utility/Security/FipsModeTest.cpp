@@ -2,6 +2,7 @@
 #include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/FipsSelfTest.h"
+#include "Utility/Security/OpenSslPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using Torvex::Utility::Security::detail::OpenSslPointer;
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
@@ -257,26 +260,24 @@ TEST_F(FipsModeTest, CiphersInFipsMode)
     }
 }
 
-using AlgorithmPointer = std::unique_ptr<X509_ALGOR, void (*)(X509_ALGOR*)>;
+using AlgorithmPointer = Torvex::Utility::Security::detail::OpenSslAlgorithmPointer;
 
 AlgorithmPointer Pbe(int scheme)
 {
-    return AlgorithmPointer(PKCS5_pbe_set(scheme, 2048, nullptr, 0), X509_ALGOR_free);
+    return AlgorithmPointer(PKCS5_pbe_set(scheme, 2048, nullptr, 0));
 }
 
 AlgorithmPointer Pbes2(int cipher, int prf)
 {
-    return AlgorithmPointer(PKCS5_pbe2_set_iv(EVP_get_cipherbynid(cipher), 2048, nullptr, 0, nullptr, prf),
-                            X509_ALGOR_free);
+    return AlgorithmPointer(PKCS5_pbe2_set_iv(EVP_get_cipherbynid(cipher), 2048, nullptr, 0, nullptr, prf));
 }
 
 // PBES2 naming a cipher that this OpenSSL lacks (AES-128 parameters under its identifier).
 AlgorithmPointer Pbes2Labelled(int cipher, int prf)
 {
     AlgorithmPointer algorithm = Pbes2(NID_aes_128_cbc, prf);
-    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
-        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)),
-        PBE2PARAM_free);
+    OpenSslPointer<PBE2PARAM, PBE2PARAM_free> parameters(
+        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
     if (parameters == nullptr || X509_ALGOR_set0(parameters->encryption, OBJ_nid2obj(cipher), -1, nullptr) != 1 ||
         ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter) == nullptr)
     {
@@ -287,14 +288,13 @@ AlgorithmPointer Pbes2Labelled(int cipher, int prf)
 
 AlgorithmPointer Scrypt()
 {
-    return AlgorithmPointer(PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, 1024, 8, 1),
-                            X509_ALGOR_free);
+    return AlgorithmPointer(PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, 1024, 8, 1));
 }
 
 // An algorithm identifier with the OID and no parameters.
 AlgorithmPointer Bare(int nid)
 {
-    AlgorithmPointer algorithm(X509_ALGOR_new(), X509_ALGOR_free);
+    AlgorithmPointer algorithm(X509_ALGOR_new());
     X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(nid), V_ASN1_UNDEF, nullptr);
     return algorithm;
 }

@@ -1,10 +1,14 @@
 #include "Pkcs12Export.h"
 
+#include "Utility/Security/OpenSslPointer.h"
+
 #include <openssl/pkcs12.h>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+using Torvex::Utility::Security::detail::OpenSslPointer;
 
 namespace Pkcs12Fixtures {
 
@@ -38,19 +42,16 @@ Bytes ExportAsTheCommandLineToolDoes(const std::vector<std::string>& options, co
                                   : Has(options, "-descert") ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC
                                                              : NID_pbe_WithSHA1And40BitRC2_CBC;
     const Identity& identity = Identity::Shared();
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(nullptr, [](STACK_OF(X509)* stack) {
-        sk_X509_pop_free(stack, X509_free);
-    });
+    Torvex::Utility::Security::detail::OpenSslX509StackPointer chain;
     if (Has(options, "-certfile"))
     {
         chain.reset(sk_X509_new_null());
         Require(chain != nullptr && X509_up_ref(identity.Issuer()) == 1, "the chain");
         Require(sk_X509_push(chain.get(), identity.Issuer()) > 0, "the chain");
     }
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
-        PKCS12_create(password.c_str(), nullptr, identity.LeafKey(), identity.Leaf(), chain.get(), keyScheme,
-                      certificateScheme, PKCS12_DEFAULT_ITER, -1, 0),
-        PKCS12_free);
+    OpenSslPointer<PKCS12, PKCS12_free> container(PKCS12_create(password.c_str(), nullptr, identity.LeafKey(),
+                                                                identity.Leaf(), chain.get(), keyScheme,
+                                                                certificateScheme, PKCS12_DEFAULT_ITER, -1, 0));
     Require(container != nullptr, "PKCS12_create");
     Require(PKCS12_set_mac(container.get(), password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER,
                            legacy ? EVP_sha1() : EVP_sha256()) == 1,

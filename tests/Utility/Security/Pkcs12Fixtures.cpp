@@ -1,6 +1,7 @@
 #include "Pkcs12Fixtures.h"
 
 #include "Utility/OpenSslManager.h"
+#include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+using Torvex::Utility::Security::detail::OpenSslPointer;
 
 namespace Pkcs12Fixtures {
 
@@ -80,23 +83,17 @@ void RewriteIterations(X509_ALGOR* algorithm, const Protection& protection)
     }
     if (protection.scheme != NID_pbes2)
     {
-        std::unique_ptr<PBEPARAM, void (*)(PBEPARAM*)> parameters(
-            static_cast<PBEPARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter),
-                                           "PBE parameters")),
-            PBEPARAM_free);
+        OpenSslPointer<PBEPARAM, PBEPARAM_free> parameters(static_cast<PBEPARAM*>(
+            Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter), "PBE parameters")));
         Require(ASN1_INTEGER_set_int64(parameters->iter, protection.writtenIterations), "ASN1_INTEGER_set_int64");
         Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBEPARAM), parameters.get(), &algorithm->parameter),
                 "ASN1_TYPE_pack_sequence");
         return;
     }
-    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
-        static_cast<PBE2PARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter),
-                                        "PBES2 parameters")),
-        PBE2PARAM_free);
-    std::unique_ptr<PBKDF2PARAM, void (*)(PBKDF2PARAM*)> kdf(
-        static_cast<PBKDF2PARAM*>(Require(
-            ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter), "PBKDF2 parameters")),
-        PBKDF2PARAM_free);
+    OpenSslPointer<PBE2PARAM, PBE2PARAM_free> parameters(static_cast<PBE2PARAM*>(
+        Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter), "PBES2 parameters")));
+    OpenSslPointer<PBKDF2PARAM, PBKDF2PARAM_free> kdf(static_cast<PBKDF2PARAM*>(Require(
+        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter), "PBKDF2 parameters")));
     Require(ASN1_INTEGER_set_int64(kdf->iter, protection.writtenIterations), "ASN1_INTEGER_set_int64");
     Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), kdf.get(), &parameters->keyfunc->parameter),
             "ASN1_TYPE_pack_sequence");
@@ -116,10 +113,8 @@ void Relabel(X509_ALGOR* algorithm, const Protection& protection)
         Require(X509_ALGOR_set0(algorithm, OBJ_nid2obj(protection.writtenAs), -1, nullptr), "X509_ALGOR_set0");
         return;
     }
-    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> parameters(
-        static_cast<PBE2PARAM*>(Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter),
-                                        "PBES2 parameters")),
-        PBE2PARAM_free);
+    OpenSslPointer<PBE2PARAM, PBE2PARAM_free> parameters(static_cast<PBE2PARAM*>(
+        Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter), "PBES2 parameters")));
     Require(X509_ALGOR_set0(parameters->encryption, OBJ_nid2obj(protection.writtenAs), -1, nullptr),
             "X509_ALGOR_set0");
     Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter),
@@ -136,32 +131,22 @@ bool UsesPkcs12KeyDerivation(const Protection& protection)
 
 PKCS12_SAFEBAG* MakeKeyBag(EVP_PKEY* key, const Protection& protection, const char* password)
 {
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> keyInfo(
-        Require(EVP_PKEY2PKCS8(key), "EVP_PKEY2PKCS8"), PKCS8_PRIV_KEY_INFO_free);
+    OpenSslPointer<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free> keyInfo(
+        Require(EVP_PKEY2PKCS8(key), "EVP_PKEY2PKCS8"));
     if (protection.scheme == -1)
     {
         PKCS12_SAFEBAG* bag = Require(PKCS12_SAFEBAG_create0_p8inf(keyInfo.get()), "key bag");
         keyInfo.release();
         return bag;
     }
-    std::unique_ptr<X509_ALGOR, void (*)(X509_ALGOR*)> algorithm(MakeAlgorithm(protection), X509_ALGOR_free);
+    OpenSslPointer<X509_ALGOR, X509_ALGOR_free> algorithm(MakeAlgorithm(protection));
     X509_SIG* encrypted = Require(PKCS8_set0_pbe(password, -1, keyInfo.get(), algorithm.get()), "PKCS8_set0_pbe");
     RewriteIterations(algorithm.get(), protection);
     Relabel(algorithm.release(), protection);
     return Require(PKCS12_SAFEBAG_create0_pkcs8(encrypted), "shrouded key bag");
 }
 
-using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)>;
-
-void FreeBags(STACK_OF(PKCS12_SAFEBAG)* bags)
-{
-    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
-}
-
-void FreeParts(STACK_OF(PKCS7)* parts)
-{
-    sk_PKCS7_pop_free(parts, PKCS7_free);
-}
+using BagStack = Torvex::Utility::Security::detail::OpenSslSafeBagStackPointer;
 
 void Push(STACK_OF(PKCS12_SAFEBAG)* bags, PKCS12_SAFEBAG* bag)
 {
@@ -178,7 +163,7 @@ PKCS7* MakePart(STACK_OF(PKCS12_SAFEBAG)* bags, const Protection& protection, co
     {
         return Require(PKCS12_pack_p7data(bags), "PKCS12_pack_p7data");
     }
-    std::unique_ptr<PKCS7, void (*)(PKCS7*)> part(Require(PKCS7_new(), "PKCS7_new"), PKCS7_free);
+    OpenSslPointer<PKCS7, PKCS7_free> part(Require(PKCS7_new(), "PKCS7_new"));
     Require(PKCS7_set_type(part.get(), NID_pkcs7_encrypted), "PKCS7_set_type");
     PKCS7_ENC_CONTENT* content = part->d.encrypted->enc_data;
     X509_ALGOR_free(content->algorithm);
@@ -333,7 +318,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
     };
     const char* macPassword = layout.legacyPasswordForm ? legacyPassword.c_str() : layout.password;
 
-    BagStack certificateBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
+    BagStack certificateBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"));
     if (layout.withCertificate)
     {
         Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Leaf()), "certificate bag"));
@@ -342,7 +327,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
     {
         Push(certificateBags.get(), Require(PKCS12_SAFEBAG_create_cert(identity.Issuer()), "certificate bag"));
     }
-    BagStack keyBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"), FreeBags);
+    BagStack keyBags(Require(sk_PKCS12_SAFEBAG_new_null(), "bag stack"));
     if (layout.withKey)
     {
         Push(keyBags.get(), MakeKeyBag(identity.LeafKey(), layout.key, passwordFor(layout.key)));
@@ -352,8 +337,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
         Push(keyBags.get(), MakeKeyBag(identity.SecondKey(), layout.secondKey, passwordFor(layout.secondKey)));
     }
 
-    std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(Require(sk_PKCS7_new_null(), "parts"),
-                                                                      FreeParts);
+    Torvex::Utility::Security::detail::OpenSslPkcs7StackPointer parts(Require(sk_PKCS7_new_null(), "parts"));
     const auto pushPart = [&](PKCS7* part) {
         if (sk_PKCS7_push(parts.get(), part) <= 0)
         {
@@ -384,8 +368,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
         pushKeys();
     }
 
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(Require(PKCS12_add_safes(parts.get(), 0), "add safes"),
-                                                         PKCS12_free);
+    OpenSslPointer<PKCS12, PKCS12_free> container(Require(PKCS12_add_safes(parts.get(), 0), "add safes"));
     if (layout.macDigest != NID_undef)
     {
         const int digest = layout.macDigest == NID_pbmac1 ? NID_sha256 : layout.macDigest;
@@ -427,7 +410,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
 
 Bytes ToPem(const Bytes& der)
 {
-    std::unique_ptr<BIO, void (*)(BIO*)> sink(Require(BIO_new(BIO_s_mem()), "BIO_new"), BIO_free_all);
+    OpenSslPointer<BIO, BIO_free_all> sink(Require(BIO_new(BIO_s_mem()), "BIO_new"));
     Require(PEM_write_bio(sink.get(), "PKCS12", "", der.data(), static_cast<long>(der.size())), "PEM_write_bio");
     char* data = nullptr;
     const long length = BIO_get_mem_data(sink.get(), &data);
@@ -451,8 +434,7 @@ void WriteIdentityPem(const boost::filesystem::path& folder)
 {
     const Identity& identity = Identity::Shared();
     const auto write = [](const boost::filesystem::path& file, const auto& writer) {
-        std::unique_ptr<BIO, void (*)(BIO*)> sink(Require(BIO_new_file(file.string().c_str(), "wb"), "BIO_new_file"),
-                                                  BIO_free_all);
+        OpenSslPointer<BIO, BIO_free_all> sink(Require(BIO_new_file(file.string().c_str(), "wb"), "BIO_new_file"));
         Require(writer(sink.get()), "PEM write");
     };
     write(folder / "key.pem", [&](BIO* sink) {

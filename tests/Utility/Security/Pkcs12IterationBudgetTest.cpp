@@ -1,6 +1,7 @@
 #include "Utility/ConfigurationManager.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/Security/KeyDerivationLimitException.h"
+#include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Pkcs12Fixtures.h"
@@ -24,15 +25,11 @@ namespace {
 const char* const Password = "budget-password";
 constexpr long long Largest = std::numeric_limits<std::int32_t>::max();
 
-struct Pkcs12Free
-{
-    void operator()(PKCS12* container) const { PKCS12_free(container); }
-};
-
-std::unique_ptr<PKCS12, Pkcs12Free> Decode(const Bytes& der)
+Torvex::Utility::Security::detail::OpenSslPkcs12Pointer Decode(const Bytes& der)
 {
     const unsigned char* cursor = der.data();
-    return std::unique_ptr<PKCS12, Pkcs12Free>(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
+    return Torvex::Utility::Security::detail::OpenSslPkcs12Pointer(
+        d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
 }
 
 ContainerLayout Layout()

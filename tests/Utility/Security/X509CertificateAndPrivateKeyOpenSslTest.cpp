@@ -7,6 +7,7 @@
 #include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
@@ -27,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using Torvex::Utility::Security::detail::OpenSslPointer;
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
@@ -508,8 +511,7 @@ TEST_F(ContainerTableTest, WrongPasswordFailsOutsideFipsMode)
 std::vector<std::string> Describe(const Bytes& der, const char* password)
 {
     const unsigned char* cursor = der.data();
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),
-                                                         PKCS12_free);
+    OpenSslPointer<PKCS12, PKCS12_free> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     std::vector<std::string> parts;
     if (container == nullptr)
     {
