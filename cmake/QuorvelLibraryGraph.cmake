@@ -2,6 +2,7 @@
 # graph has no cycle and no link upwards; configuring fails on a link that breaks the order (the
 # README draws the same graph).
 set(QUORVEL_LIBRARY_LAYERS
+  torvex_threading
   torvex_core
   torvex_framework
   torvex_archive

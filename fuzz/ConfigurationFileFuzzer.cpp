@@ -2,8 +2,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/ConfigurationErrorsException.h"
-#include "Utility/ConfigurationManager.h"
+#include "Utility/Framework/ConfigurationErrorsException.h"
+#include "Utility/Framework/ConfigurationManager.h"
 
 #include <cstddef>
 #include <cstdint>

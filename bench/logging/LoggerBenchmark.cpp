@@ -1,10 +1,10 @@
 // Throughput of the logger's hot path next to spdlog writing the same entries to a plain file,
 // both flushing every entry; plus the cost of the entry prefix and of the password masking.
-#include "Utility/LogLinePrefix.h"
-#include "Utility/LogProducerFactory.h"
-#include "Utility/Logger.h"
-#include "Utility/LoggingService.h"
-#include "Utility/RedactPasswords.h"
+#include "Utility/Logging/LogLinePrefix.h"
+#include "Utility/Logging/LogProducerFactory.h"
+#include "Utility/Logging/Logger.h"
+#include "Utility/Logging/LoggingService.h"
+#include "Utility/Logging/RedactPasswords.h"
 #include "Utility/StringConversion.h"
 
 #include <benchmark/benchmark.h>

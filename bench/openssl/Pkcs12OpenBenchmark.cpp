@@ -1,7 +1,7 @@
 // Opening a PKCS#12 container in FIPS mode against OpenSSL's own PKCS12_parse on the same bytes:
 // the difference is what the FIPS mode policy costs.
-#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 

@@ -1,14 +1,14 @@
 # Crash and assertion handlers and the application runner.
 add_library(torvex_application STATIC
-  src/Utility/ExceptionRecordText.cpp
-  src/Utility/LoggedAssertHandler.cpp
-  src/Utility/XAssertion.cpp
-  src/Utility/NewHandler.cpp
-  src/Utility/SystemErrorReporting${QUORVEL_PLATFORM}.cpp
-  src/Utility/TerminateHandler.cpp
-  src/Utility/WindowsCrtErrorHandler.cpp
-  src/Utility/WindowsCrtErrorHandler${QUORVEL_PLATFORM}.cpp
-  src/Utility/WindowsUnhandledExceptionHandler${QUORVEL_PLATFORM}.cpp
+  src/Application/ExceptionRecordText.cpp
+  src/Application/LoggedAssertHandler.cpp
+  src/Application/XAssertion.cpp
+  src/Application/NewHandler.cpp
+  src/Application/SystemErrorReporting${QUORVEL_PLATFORM}.cpp
+  src/Application/TerminateHandler.cpp
+  src/Application/WindowsCrtErrorHandler.cpp
+  src/Application/WindowsCrtErrorHandler${QUORVEL_PLATFORM}.cpp
+  src/Application/WindowsUnhandledExceptionHandler${QUORVEL_PLATFORM}.cpp
   src/Application/ApplicationRunnerBase.cpp
 )
 quorvel_target(torvex_application)

@@ -5,7 +5,7 @@ add_library(torvex_archive STATIC
   src/Archive/MinizipLibrary${QUORVEL_PLATFORM}.cpp
   src/Archive/ZipArchiveWriter.cpp
   src/Archive/ZipFile${QUORVEL_PLATFORM}.cpp
-  src/Utility/LogCompressor.cpp
+  src/Archive/LogCompressor.cpp
 )
 quorvel_target(torvex_archive)
 target_link_libraries(torvex_archive PUBLIC torvex_core)

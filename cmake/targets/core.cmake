@@ -1,6 +1,5 @@
-# Foundation: threading, singletons, exceptions, stack traces, text, time, Base64, files.
+# Foundation: singletons, exceptions, stack traces, text, time, Base64, files.
 add_library(torvex_core STATIC
-  src/Threading/Mutex.cpp
   src/Utility/AssertionFailed.cpp
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
@@ -40,5 +39,5 @@ else()
     src/Utility/TemporaryFilePosix.cpp)
 endif()
 quorvel_target(torvex_core)
-target_link_libraries(torvex_core PUBLIC Boost::system Boost::filesystem Boost::thread Boost::date_time
+target_link_libraries(torvex_core PUBLIC torvex_threading Boost::system Boost::filesystem Boost::thread Boost::date_time
   Threads::Threads ${CMAKE_DL_LIBS})

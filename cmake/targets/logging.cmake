@@ -1,22 +1,22 @@
 # Logging: the logger, log producers and the logging service, the entry prefix, the log file writer.
 add_library(torvex_logging STATIC
-  src/Utility/Logger.cpp
-  src/Utility/LogLinePrefix.cpp
-  src/Utility/LogLinePrefix${QUORVEL_PLATFORM}.cpp
-  src/Utility/RedactPasswords.cpp
-  src/Utility/SplitNamespaceList.cpp
-  src/Utility/LoggingSettings.cpp
-  src/Utility/LoggingServiceClient.cpp
-  src/Utility/LoggingServiceCreator.cpp
-  src/Utility/LogProducerFactoryCreator.cpp
-  src/Utility/LogProducerFactoryInternal.cpp
-  src/Utility/LogProducerInternal.cpp
-  src/Utility/LogUnavailableNotice.cpp
-  src/Utility/LogWriterClientFile/StdioFileHandle.cpp
-  src/Utility/LogWriterClientFile/LogWriterClientFileBase.cpp
-  src/Utility/LogWriterClientFile/LogWriterClientFile.cpp
-  src/Utility/LogWriterClientFile/LogFile${QUORVEL_PLATFORM}.cpp
-  src/Utility/LogWriterClientFile/LogFolderLock${QUORVEL_PLATFORM}.cpp
+  src/Utility/Logging/Logger.cpp
+  src/Utility/Logging/LogLinePrefix.cpp
+  src/Utility/Logging/LogLinePrefix${QUORVEL_PLATFORM}.cpp
+  src/Utility/Logging/RedactPasswords.cpp
+  src/Utility/Logging/SplitNamespaceList.cpp
+  src/Utility/Logging/LoggingSettings.cpp
+  src/Utility/Logging/LoggingServiceClient.cpp
+  src/Utility/Logging/LoggingServiceCreator.cpp
+  src/Utility/Logging/LogProducerFactoryCreator.cpp
+  src/Utility/Logging/LogProducerFactoryInternal.cpp
+  src/Utility/Logging/LogProducerInternal.cpp
+  src/Utility/Logging/LogUnavailableNotice.cpp
+  src/Utility/Logging/StdioFileHandle.cpp
+  src/Utility/Logging/LogWriterClientFileBase.cpp
+  src/Utility/Logging/LogWriterClientFile.cpp
+  src/Utility/Logging/LogFile${QUORVEL_PLATFORM}.cpp
+  src/Utility/Logging/LogFolderLock${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_logging)
 target_link_libraries(torvex_logging PUBLIC torvex_core torvex_framework torvex_archive)

@@ -1,9 +1,9 @@
 # The cryptography library: OpenSSL set-up and errors, our FIPS mode, PKCS#12 containers, X.509
 # certificates, keys and requests, and data protection. It links nothing above logging.
 add_library(torvex_openssl STATIC
-  src/Utility/OpenSslManager.cpp
-  src/Utility/ErrorCategoryOpenssl.cpp
-  src/Utility/OpenSslError.cpp
+  src/Utility/Security/OpenSslManager.cpp
+  src/Utility/Security/ErrorCategoryOpenssl.cpp
+  src/Utility/Security/OpenSslError.cpp
   src/Utility/Security/FipsAlgorithmUse.cpp
   src/Utility/Security/FipsMode.cpp
   src/Utility/Security/FipsSelfTest.cpp

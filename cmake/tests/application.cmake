@@ -10,10 +10,10 @@ if(WIN32)
   quorvel_test(test_application
     SOURCES
       tests/Application/ChildRun.cpp
-      tests/Utility/CrashHandlerWindowsTest.cpp
+      tests/Application/CrashHandlerWindowsTest.cpp
     LIBRARIES torvex_application
     LABELS application)
-  quorvel_test_paths(test_application SOURCES tests/Utility/CrashHandlerWindowsTest.cpp
+  quorvel_test_paths(test_application SOURCES tests/Application/CrashHandlerWindowsTest.cpp
     DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
   add_dependencies(test_application torvex_runner_child)
   # The reports' frames resolved with mingw's addr2line on the build machine, which starts the
@@ -33,13 +33,13 @@ quorvel_test(test_application
     tests/Application/ChildRun.cpp
     tests/Application/LogFolderEnvironment.cpp
     tests/Application/ApplicationRunnerTest.cpp
-    tests/Utility/AssertionTest.cpp
-    tests/Utility/CrashHandlerInstallTest.cpp
-    tests/Utility/CrashHandlerTest.cpp
-    tests/Utility/WindowsUnhandledExceptionHandlerTest.cpp
+    tests/Application/AssertionTest.cpp
+    tests/Application/CrashHandlerInstallTest.cpp
+    tests/Application/CrashHandlerTest.cpp
+    tests/Application/WindowsUnhandledExceptionHandlerTest.cpp
   LIBRARIES torvex_application
   LABELS application)
 target_include_directories(test_application PRIVATE ${OPENSSL_INCLUDE_DIR})
-quorvel_test_paths(test_application SOURCES tests/Utility/CrashHandlerTest.cpp tests/Application/ApplicationRunnerTest.cpp
+quorvel_test_paths(test_application SOURCES tests/Application/CrashHandlerTest.cpp tests/Application/ApplicationRunnerTest.cpp
   DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
 add_dependencies(test_application torvex_runner_child)

@@ -21,9 +21,9 @@ quorvel_test(test_archive
 quorvel_test(test_archive_threads
   SOURCES
     ${quorvel_archive_support}
-    tests/Utility/LogCompressorTest.cpp
-    tests/Utility/LogCompressorTestSupport${QUORVEL_PLATFORM}.cpp
-    tests/Utility/LogCompressionEndToEndTest.cpp
+    tests/Archive/LogCompressorTest.cpp
+    tests/Archive/LogCompressorTestSupport${QUORVEL_PLATFORM}.cpp
+    tests/Archive/LogCompressionEndToEndTest.cpp
   LIBRARIES torvex_archive torvex_logging
   LABELS archive threads)
 

@@ -2,7 +2,7 @@
 # library's PKCS12_create with the tool's choices on Windows.
 quorvel_test(test_openssl
   SOURCES
-    tests/Utility/OpenSslErrorTest.cpp
+    tests/Utility/Security/OpenSslErrorTest.cpp
     tests/Utility/Security/FipsModeTest.cpp
     tests/Utility/Security/Pkcs12Export${QUORVEL_PLATFORM}.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp

@@ -1,8 +1,8 @@
 #include "Quorvel/ContainerAlgorithmReport.h"
 
-#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12Pbes2.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"

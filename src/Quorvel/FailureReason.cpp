@@ -4,10 +4,10 @@
 #include "Utility/CommandLinePath.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/FilesystemException.h"
-#include "Utility/OpenSslCryptographicException.h"
 #include "Utility/OutsideText.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslCryptographicException.h"
 
 #include <boost/exception/get_error_info.hpp>
 

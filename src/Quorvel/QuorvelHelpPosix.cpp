@@ -1,8 +1,8 @@
 #include "Quorvel/QuorvelHelp.h"
 
 #include "Registry/RegistryStorePosix.h"
-#include "Utility/ConfigurationManager.h"
-#include "Utility/LogProducerFactoryCreator.h"
+#include "Utility/Framework/ConfigurationManager.h"
+#include "Utility/Logging/LogProducerFactoryCreator.h"
 #include "Utility/OutsideText.h"
 #include "Utility/Security/DataProtectionPosix.h"
 

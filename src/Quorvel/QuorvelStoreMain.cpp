@@ -1,5 +1,5 @@
+#include "Utility/Framework/StandardDescriptors.h"
 #include "Utility/PreservedBytes.h"
-#include "Utility/StandardDescriptors.h"
 #include "Vorn/VornStoreCommand.h"
 
 #include <iostream>

@@ -1,5 +1,5 @@
 #include "Utility/ConsoleStreamBuffer.h"
-#include "Utility/StandardDescriptors.h"
+#include "Utility/Framework/StandardDescriptors.h"
 #include "Vorn/VornStoreCommand.h"
 
 #include <ostream>

@@ -5,7 +5,7 @@
 #include "Registry/RegistryFileReader.h"
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/FileTrustPosix.h"
-#include "Utility/Logger.h"
+#include "Utility/Logging/Logger.h"
 #include "Utility/OutsideText.h"
 #include "Utility/RegularFilePosix.h"
 #include "Utility/StringConversion.h"

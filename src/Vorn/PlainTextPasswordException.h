@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/ConfigurationErrorsException.h"
+#include "Utility/Framework/ConfigurationErrorsException.h"
 
 namespace Torvex { namespace Vorn {
 

@@ -1,10 +1,10 @@
 #include "Vorn/TlsCertificateManager.h"
 
 #include "Utility/Base64.h"
-#include "Utility/CryptographicException.h"
-#include "Utility/Logger.h"
+#include "Utility/Logging/Logger.h"
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"

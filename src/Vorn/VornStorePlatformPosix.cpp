@@ -4,7 +4,7 @@
 #include "Registry/RegistryHive.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryStoreWriterPosix.h"
-#include "Utility/ConfigurationManager.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/FileTrustPosix.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"

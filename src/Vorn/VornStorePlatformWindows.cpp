@@ -2,7 +2,7 @@
 
 #include "Registry/RegistryStoreWriterWindows.h"
 #include "Utility/CommandLinePath.h"
-#include "Utility/ConfigurationManager.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/VornPasswordInputWindows.h"
 

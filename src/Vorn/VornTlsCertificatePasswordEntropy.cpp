@@ -1,7 +1,7 @@
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 
-#include "Utility/ConfigurationErrorsException.h"
-#include "Utility/ConfigurationManager.h"
+#include "Utility/Framework/ConfigurationErrorsException.h"
+#include "Utility/Framework/ConfigurationManager.h"
 
 namespace Torvex { namespace Vorn {
 

@@ -1,7 +1,7 @@
 #include "Vorn/VornTlsCertificateSettingsWriter.h"
 
 #include "Utility/Base64.h"
-#include "Utility/CryptographicException.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/FormatException.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/StringConversion.h"

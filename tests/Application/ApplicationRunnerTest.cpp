@@ -2,9 +2,9 @@
 // prints what its application is given and does, and the test reads its output and log.
 
 #include "Application/ChildRun.h"
-#include "Application/VersionInformation.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
+#include "Utility/Framework/VersionInformation.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -2,10 +2,10 @@
 // argument names what its application does, including each way a process can die.
 
 #include "Application/ApplicationRunner.h"
-#include "Utility/ApplicationInfo.h"
 #include "Utility/AssertionFailed.h"
+#include "Utility/Framework/ApplicationInfo.h"
+#include "Utility/Framework/StartupActionRegistry.h"
 #include "Utility/RuntimeException.h"
-#include "Utility/StartupActionRegistry.h"
 #include "Utility/StringConversion.h"
 
 #include <csignal>

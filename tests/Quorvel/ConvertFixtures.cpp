@@ -1,7 +1,7 @@
 #include "ConvertFixtures.h"
 
 #include "Pkcs12Summary.h"
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/OpenSslManager.h"
 
 #include <gtest/gtest.h>
 

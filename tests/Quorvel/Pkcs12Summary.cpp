@@ -1,6 +1,6 @@
 #include "Pkcs12Summary.h"
 
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
 #include <openssl/pkcs12.h>

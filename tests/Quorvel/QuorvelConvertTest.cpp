@@ -5,7 +5,7 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/Pkcs12Fixtures.h"
 
 #include <boost/filesystem.hpp>

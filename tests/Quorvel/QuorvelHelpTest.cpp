@@ -3,8 +3,8 @@
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
 #include "Utility/CommandLinePath.h"
-#include "Utility/ConfigurationManager.h"
-#include "Utility/LogProducerFactoryCreator.h"
+#include "Utility/Framework/ConfigurationManager.h"
+#include "Utility/Logging/LogProducerFactoryCreator.h"
 
 #include <gtest/gtest.h>
 

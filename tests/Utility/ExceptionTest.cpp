@@ -1,7 +1,7 @@
 #include "Registry/RegistryErrorInfo.h"
 #include "Utility/ExceptionTestSupport.h"
 #include "Utility/CommandLinePath.h"
-#include "Utility/ConfigurationErrorsException.h"
+#include "Utility/Framework/ConfigurationErrorsException.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/FormatException.h"
 #include "Utility/RuntimeException.h"

@@ -1,10 +1,10 @@
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 
-#include "Utility/CryptographicException.h"
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/FileTrustPosix.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/RegularFilePosix.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>

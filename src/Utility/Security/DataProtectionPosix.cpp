@@ -1,6 +1,6 @@
 #include "Utility/Security/DataProtectionPosix.h"
 
-#include "Utility/Logger.h"
+#include "Utility/Logging/Logger.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/OpenSslPointer.h"

@@ -2,7 +2,7 @@
 
 #include "Utility/HandleWindows.h"
 #include "Utility/LastErrorCodeWindows.h"
-#include "Utility/Logger.h"
+#include "Utility/Logging/Logger.h"
 
 #include <boost/system/error_code.hpp>
 

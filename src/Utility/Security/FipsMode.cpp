@@ -1,7 +1,7 @@
 #include "Utility/Security/FipsMode.h"
 
-#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsSelfTest.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/Pkcs12Pbes2.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"
 

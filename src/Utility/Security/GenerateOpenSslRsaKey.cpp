@@ -1,6 +1,6 @@
 #include "Utility/Security/GenerateOpenSslRsaKey.h"
 
-#include "Utility/OpenSslError.h"
+#include "Utility/Security/OpenSslError.h"
 
 #include <openssl/err.h>
 #include <openssl/rsa.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/CryptographicException.h"
+#include "Utility/Security/CryptographicException.h"
 
 namespace Torvex { namespace Utility { namespace Security {
 

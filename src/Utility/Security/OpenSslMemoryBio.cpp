@@ -1,6 +1,6 @@
 #include "Utility/Security/OpenSslMemoryBio.h"
 
-#include "Utility/CryptographicException.h"
+#include "Utility/Security/CryptographicException.h"
 
 #include <boost/system/error_code.hpp>
 

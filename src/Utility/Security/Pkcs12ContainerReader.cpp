@@ -1,8 +1,8 @@
 #include "Utility/Security/Pkcs12ContainerReader.h"
 
-#include "Utility/OpenSslError.h"
-#include "Utility/OpenSslManager.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslError.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"

@@ -1,7 +1,7 @@
 #include "Utility/Security/Pkcs12IterationBudget.h"
 
-#include "Utility/ConfigurationManager.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/Security/FipsAlgorithmUse.h"
 #include "Utility/Security/KeyDerivationLimitException.h"
 #include "Utility/Security/OpenSslPointer.h"

@@ -1,6 +1,6 @@
 #include "Utility/Security/Pkcs12Pbmac1.h"
 
-#include "Utility/OpenSslError.h"
+#include "Utility/Security/OpenSslError.h"
 #include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/asn1.h>

@@ -1,7 +1,7 @@
 #include "Utility/Security/Pkcs12Writer.h"
 
-#include "Utility/CryptographicException.h"
-#include "Utility/OpenSslError.h"
+#include "Utility/Security/CryptographicException.h"
+#include "Utility/Security/OpenSslError.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/Pkcs12Pbmac1.h"

@@ -1,9 +1,9 @@
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
 
-#include "Utility/CryptographicException.h"
-#include "Utility/OpenSslError.h"
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslError.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/Pkcs12ContainerReader.h"
 #include "Utility/Security/Pkcs12Password.h"

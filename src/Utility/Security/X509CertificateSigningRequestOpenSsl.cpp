@@ -1,8 +1,8 @@
 #include "Utility/Security/X509CertificateSigningRequestOpenSsl.h"
 
-#include "Utility/CryptographicException.h"
-#include "Utility/OpenSslError.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/GenerateOpenSslRsaKey.h"
+#include "Utility/Security/OpenSslError.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/X509KeyOpenSsl.h"
 #include "Utility/StringConversion.h"

@@ -1,10 +1,10 @@
 #include "Utility/Security/X509KeyOpenSsl.h"
 
 #include "Utility/AssertionFailed.h"
-#include "Utility/CryptographicException.h"
-#include "Utility/OpenSslError.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/GetOpenSslDigest.h"
+#include "Utility/Security/OpenSslError.h"
 #include "Utility/Security/OpenSslMemoryBio.h"
 #include "Utility/Security/X509CertificateOpenSsl.h"
 

@@ -1,7 +1,7 @@
-#include "Utility/ErrorCategoryOpenssl.h"
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/ErrorCategoryOpenssl.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/FipsSelfTest.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslPointer.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "Pkcs12Fixtures.h"
 
-#include "Utility/OpenSslCryptographicException.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Utility/Security/OpenSslCryptographicException.h"
 #include "Utility/Security/X509CertificateFactoryOpenSsl.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Pkcs12Fixtures.h"
 
-#include "Utility/OpenSslManager.h"
+#include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/bio.h>

@@ -1,4 +1,4 @@
-#include "Utility/ConfigurationManager.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/Security/KeyDerivationLimitException.h"
 #include "Utility/Security/OpenSslPointer.h"

@@ -3,10 +3,10 @@
 
 #include "Support/FileContents.h"
 #include "Support/TestFolder.h"
-#include "Utility/ErrorCategoryOpenssl.h"
-#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/Security/ErrorCategoryOpenssl.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Utility/Security/OpenSslCryptographicException.h"
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12Password.h"
 #include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"

@@ -1,7 +1,7 @@
 #include "X509TestSupport.h"
 
-#include "Utility/CryptographicException.h"
-#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/Security/CryptographicException.h"
+#include "Utility/Security/OpenSslCryptographicException.h"
 #include "Utility/Security/X509CertificateOpenSsl.h"
 #include "Utility/Security/X509KeyOpenSsl.h"
 

@@ -1,10 +1,10 @@
 #include "X509TestSupport.h"
 
-#include "Utility/CryptographicException.h"
-#include "Utility/ErrorCategoryOpenssl.h"
-#include "Utility/OpenSslCryptographicException.h"
+#include "Utility/Security/CryptographicException.h"
+#include "Utility/Security/ErrorCategoryOpenssl.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/GenerateOpenSslRsaKey.h"
+#include "Utility/Security/OpenSslCryptographicException.h"
 #include "Utility/Security/X509CertificateOpenSsl.h"
 #include "Utility/Security/X509KeyOpenSsl.h"
 

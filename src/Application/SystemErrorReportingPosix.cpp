@@ -1,0 +1,10 @@
+#include "Application/SystemErrorReporting.h"
+
+namespace Torvex { namespace Utility {
+
+// The C library's abort writes no message and there are no system error boxes.
+void QuietSystemErrorReports()
+{
+}
+
+}} // namespace Torvex::Utility

@@ -1,0 +1,16 @@
+#include "Utility/Framework/ConfigurationManager.h"
+
+#include "Utility/Framework/ApplicationDataFolderManagerWindows.h"
+
+#include <shlobj.h>
+
+namespace Torvex { namespace Utility {
+
+// The machine-wide application-data folder (%ProgramData%), where an administrator keeps the
+// settings of every account's runs; beside the vendor's log and data folders.
+boost::filesystem::path ConfigurationManager::BuiltInFile()
+{
+    return ApplicationDataFolderManagerWindows::GetSpecialFolder(CSIDL_COMMON_APPDATA) / L"Torvex" / L"torvex.conf";
+}
+
+}} // namespace Torvex::Utility
