@@ -74,10 +74,18 @@ StackTraceGeneratorWindows::StackTraceGeneratorWindows()
     // Read after DbgHelp has loaded, so that the map holds it too.
     GetModuleAddressRanges();
     // DbgHelp's session is opened here, not in a walk: a walk may run in the crash filter, on
-    // what is left of an overflowed stack.
-    if (symbolInitialise_ != nullptr && symbolInitialise_(GetCurrentProcess(), nullptr, TRUE) != 0)
+    // what is left of an overflowed stack. Deferred loads keep the start cheap: a module's tables
+    // are read only when a walk first reaches it (reading every module's debug information at
+    // start made each start of the program take seconds under Wine).
+    if (symbolInitialise_ != nullptr)
     {
-        symbolsReady_ = true;
+        using SymbolOptionsFunction = DWORD(WINAPI*)(DWORD);
+        const auto setOptions = Lookup<SymbolOptionsFunction>(debugHelp_.get(), "SymSetOptions");
+        if (setOptions != nullptr)
+        {
+            setOptions(SYMOPT_DEFERRED_LOADS);
+        }
+        symbolsReady_ = symbolInitialise_(GetCurrentProcess(), nullptr, TRUE) != 0;
     }
 }
 
