@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utility/FunctionOwner.h"
+
 #include <memory>
 #include <type_traits>
 
@@ -7,22 +9,10 @@
 
 namespace Torvex { namespace Utility {
 
-// Closes a Windows handle of any kind with the close function of its kind. unique_ptr never
-// calls it for null, so an empty owner closes nothing.
-template <auto CloseFunction>
-struct WindowsCloser
-{
-    template <typename T>
-    void operator()(T* handle) const noexcept
-    {
-        CloseFunction(handle);
-    }
-};
-
 // The owner of one handle of the kind that CloseFunction closes: it closes the handle when it
 // goes, and it moves.
 template <typename T, auto CloseFunction>
-using OwnerWindows = std::unique_ptr<T, WindowsCloser<CloseFunction>>;
+using OwnerWindows = FunctionOwner<T, CloseFunction>;
 
 namespace detail {
 

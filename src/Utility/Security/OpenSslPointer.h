@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utility/FunctionOwner.h"
+
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -10,21 +12,13 @@
 
 namespace Torvex { namespace Utility { namespace Security { namespace detail {
 
-// Frees an OpenSSL object with its own free function. Every free function of OpenSSL accepts
-// NULL, and unique_ptr never calls the deleter for NULL anyway.
+// Every free function of OpenSSL accepts NULL, and the owner never calls it for NULL anyway.
 template <auto FreeFunction>
-struct OpenSslDeleter
-{
-    template <typename T>
-    void operator()(T* object) const noexcept
-    {
-        FreeFunction(object);
-    }
-};
+using OpenSslDeleter = FunctionDeleter<FreeFunction>;
 
 // The one owner of an OpenSSL object: OpenSslPointer<PKCS12, PKCS12_free>.
 template <typename T, auto FreeFunction>
-using OpenSslPointer = std::unique_ptr<T, OpenSslDeleter<FreeFunction>>;
+using OpenSslPointer = FunctionOwner<T, FreeFunction>;
 
 inline void FreeX509Stack(STACK_OF(X509)* stack) noexcept
 {
