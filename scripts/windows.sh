@@ -37,6 +37,16 @@ scripts/wine-run.sh cmd /c exit 0 >/dev/null
 export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wine64}
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+# Wine starts its desktop process (explorer.exe) for the first program that needs one and ends it
+# when the last such program has gone; started by a test, it inherits that test's output pipe, and
+# CTest then waits for the test until the desktop ends, which during a run is at its very end. A
+# program that lives as long as the run (cmd waiting for a line that never comes) keeps one desktop
+# up from here, with no pipe of ours; the server's end kills it.
+keeper=$(mktemp -u)
+mkfifo "$keeper"
+scripts/wine-run.sh cmd /c "set /p line=" <"$keeper" >/dev/null 2>&1 &
+exec 9>"$keeper"
+rm -f "$keeper"
 cmake --build "$build_dir"
 # A test that fails is run once more before it counts: under load Wine now and then fails to
 # start a program at all (no output, well under a second); a real failure fails twice.
