@@ -3,7 +3,8 @@ add_library(torvex_core STATIC
   src/Utility/AssertionFailed.cpp
   src/Utility/Base64.cpp
   src/Utility/BaseException.cpp
-  src/Utility/BinaryFileFactory${QUORVEL_PLATFORM}.cpp
+  src/Utility/BinaryFileFactorySystem.cpp
+  src/Utility/BinaryFileFactorySystem${QUORVEL_PLATFORM}.cpp
   src/Utility/CommandLinePath${QUORVEL_PLATFORM}.cpp
   src/Utility/ConsoleOutput.cpp
   src/Utility/ConsoleOutput${QUORVEL_PLATFORM}.cpp

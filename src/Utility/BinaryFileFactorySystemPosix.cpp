@@ -1,4 +1,4 @@
-#include "Utility/BinaryFileFactoryPosix.h"
+#include "Utility/BinaryFileFactorySystem.h"
 
 #include "Utility/BinaryFilePosix.h"
 #include "Utility/FilesystemException.h"
@@ -51,9 +51,9 @@ private:
         << TagErrorPath(path);
 }
 
-int OpenFlags(BinaryFileFactoryPosix::Disposition disposition)
+int OpenFlags(BinaryFileFactorySystem::Disposition disposition)
 {
-    using Disposition = BinaryFileFactoryPosix::Disposition;
+    using Disposition = BinaryFileFactorySystem::Disposition;
     const int flags = O_RDWR | O_CLOEXEC;
     switch (disposition)
     {
@@ -93,37 +93,7 @@ boost::shared_ptr<IBinaryFile> OpenRegularFile(const boost::filesystem::path& pa
     return file;
 }
 
-BinaryFileFactory* BinaryFileFactoryCreator::Create()
-{
-    return new BinaryFileFactoryPosix();
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::CreateNew(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::CreateNew);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::CreateAlways(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::CreateAlways);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenAlways(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::OpenAlways);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenExisting(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::OpenExisting);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::OpenReadOnly(const boost::filesystem::path& path)
-{
-    return Make(path, true, Disposition::OpenExisting);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryPosix::Make(const boost::filesystem::path& path, bool readOnly,
+boost::shared_ptr<IBinaryFile> BinaryFileFactorySystem::Make(const boost::filesystem::path& path, bool readOnly,
                                                             Disposition disposition)
 {
     if (readOnly)

@@ -1,4 +1,4 @@
-#include "Utility/BinaryFileFactoryWindows.h"
+#include "Utility/BinaryFileFactorySystem.h"
 
 #include "Utility/BinaryFileWindows.h"
 #include "Utility/FilesystemException.h"
@@ -41,38 +41,8 @@ const char* DescribeFileType(DWORD type)
 
 } // namespace
 
-BinaryFileFactory* BinaryFileFactoryCreator::Create()
-{
-    return new BinaryFileFactoryWindows();
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::CreateNew(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::CreateNew);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::CreateAlways(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::CreateAlways);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenAlways(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::OpenAlways);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenExisting(const boost::filesystem::path& path)
-{
-    return Make(path, false, Disposition::OpenExisting);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::OpenReadOnly(const boost::filesystem::path& path)
-{
-    return Make(path, true, Disposition::OpenExisting);
-}
-
-boost::shared_ptr<IBinaryFile> BinaryFileFactoryWindows::Make(const boost::filesystem::path& path, bool readOnly,
-                                                              Disposition disposition)
+boost::shared_ptr<IBinaryFile> BinaryFileFactorySystem::Make(const boost::filesystem::path& path, bool readOnly,
+                                                            Disposition disposition)
 {
     // A read-only open takes what comes from outside: a device is refused before it is opened
     // (opening a serial line can wait forever), and only a file on a disk is kept.

@@ -4,10 +4,12 @@
 
 namespace Torvex { namespace Utility {
 
-// Opens files with CreateFileW. The read-write modes share the file with nobody (share mode 0): a
-// second open fails with ERROR_SHARING_VIOLATION. Read-only opens let others read, write and
-// delete the file.
-class BinaryFileFactoryWindows : public BinaryFileFactory
+// The platform's factory: the five modes over one opening function, which each platform defines
+// in its own file. On Linux, "no sharing" of the read-write modes is an exclusive, non-blocking
+// flock(2) on the new descriptor (a second read-write open fails with EWOULDBLOCK); on Windows it
+// is share mode 0 of CreateFileW (ERROR_SHARING_VIOLATION). Read-only opens take no lock and let
+// others read, write and delete the file.
+class BinaryFileFactorySystem : public BinaryFileFactory
 {
 public:
     // What to do when the file exists or is missing.
