@@ -74,13 +74,13 @@ const CrashCase crashCases[] = {
      Trace::None},
     {"assertion", AbortExitCode, 'E',
      "[LoggedAssertHandler] Assertion failed:\n"
-     "%line%RunnerChildProgramWindows.cpp(%digits%): Throw in function %line%FailAssertion()\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%FailAssertion()\n"
      "Dynamic exception type: Torvex::Utility::XAssertion\n"
      "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described},
     {"throw", AbortExitCode, 'F',
      "[ApplicationRunnerBase] Fatal exception encountered\n"
-     "%line%RunnerChildProgramWindows.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
      "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
      Trace::Described},
     {"throw-other", AbortExitCode, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None},
