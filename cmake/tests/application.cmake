@@ -9,12 +9,15 @@ target_include_directories(torvex_runner_child PRIVATE ${PROJECT_SOURCE_DIR}/tes
 if(WIN32)
   target_link_options(torvex_runner_child PRIVATE -municode)
   # The Windows crash handlers, each way to die in a child process of its own. Left out: the
-  # crash-handler and assertion tests of Linux, which end children by POSIX signals (fork, death
-  # tests with KilledBySignal).
+  # crash-handler and assertion tests of Linux that end processes by POSIX signals (fork, death
+  # tests with KilledBySignal) or watch the fault signals' handler.
   quorvel_test(test_application
     SOURCES
       tests/Application/ChildRun.cpp
       tests/Application/ApplicationRunnerTest.cpp
+      tests/Application/AssertionTest.cpp
+      tests/Application/CrashHandlerHookWindows.cpp
+      tests/Application/CrashHandlerInstallTest.cpp
       tests/Application/CrashHandlerWindowsTest.cpp
     LIBRARIES torvex_application
     LABELS application)
@@ -37,7 +40,10 @@ quorvel_test(test_application
     tests/Application/LogFolderEnvironment.cpp
     tests/Application/ApplicationRunnerTest.cpp
     tests/Application/AssertionTest.cpp
+    tests/Application/AssertionPosixTest.cpp
+    tests/Application/CrashHandlerHookPosix.cpp
     tests/Application/CrashHandlerInstallTest.cpp
+    tests/Application/CrashHandlerInstallPosixTest.cpp
     tests/Application/CrashHandlerTest.cpp
     tests/Application/WindowsUnhandledExceptionHandlerTest.cpp
   LIBRARIES torvex_application

@@ -55,8 +55,9 @@ const CrashCase crashCases[] = {
     {"null-read", 0xC0000005, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000005) Access violation reading memory at 0x00000000",
      Trace::Frames},
-    // Not "stack-overflow": under Wine a child that overflows its stack neither reports nor ends
-    // with the exception's code.
+    // Not "stack-overflow": Wine 8 raises the exception with less than 2 KB of stack left (it
+    // ignores SetThreadStackGuarantee), the filter faults again in the last page, and Wine ends
+    // the process with exit code 1 and no report.
     {"divide-by-zero", 0xC0000094, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000094) Integer divide by zero", Trace::Frames},
     {"pure-virtual", AbortExitCode, 'F', "[WindowsCrtErrorHandler] A pure virtual method was called", Trace::Frames},
