@@ -16,7 +16,8 @@ if(WIN32)
   # Windows paths. Left out on Windows, for want of the tools or of the facilities: fixtures from
   # the openssl command line, JSON compared through python3, the log (the user's log folder is
   # shared by every run), the process list (/proc), the stored settings through environment
-  # variables (windows_stored_settings reads them from the registry), closed or full standard
+  # variables (test_quorvel_stored_settings and windows_stored_settings read them from the
+  # registry), closed or full standard
   # streams (/dev/full), /dev/stdin and /dev/zero as inputs, and Latin-1 command-line bytes.
   quorvel_test(test_quorvel
     SOURCES
@@ -100,6 +101,26 @@ else()
       tests/Quorvel/QuorvelPasswordInputTest.cpp
     LABELS quorvel)
   add_dependencies(test_quorvel_password_input quorvel quorvel-store)
+endif()
+
+# /validate-existing on the settings that quorvel-store wrote, on both platforms. On Windows they
+# are the machine's registry key, which the tests holding the lock torvex_settings take turns with
+# (set after discovery, as the labels are).
+quorvel_test(test_quorvel_stored_settings
+  SOURCES
+    tests/Quorvel/QuorvelStoredSettingsTest.cpp
+    tests/Quorvel/StoredSettings${QUORVEL_PLATFORM}.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_openssl torvex_registry
+  LABELS quorvel)
+quorvel_test_paths(test_quorvel_stored_settings SOURCES tests/Quorvel/QuorvelStoredSettingsTest.cpp
+  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>" QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>")
+add_dependencies(test_quorvel_stored_settings quorvel quorvel-store)
+if(WIN32)
+  set(stored_settings_lock "${CMAKE_CURRENT_BINARY_DIR}/test_quorvel_stored_settings_lock.cmake")
+  file(WRITE "${stored_settings_lock}" "foreach(test IN LISTS test_quorvel_stored_settings_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK torvex_settings)\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${stored_settings_lock}")
 endif()
 
 quorvel_test(test_quorvel_report

@@ -2,7 +2,8 @@ if(WIN32)
   # Left out on Windows: these tests keep the stored settings in a registry folder and a machine
   # key file named by environment variables (TORVEX_REGISTRY_DIR, TORVEX_MACHINE_KEY), the Linux
   # forms of the registry and of data protection. The Windows forms are RegistryKeyWindowsTest and
-  # DataProtectionWindowsTest, and windows_stored_settings reads what quorvel-store.exe wrote.
+  # DataProtectionWindowsTest, and test_quorvel_stored_settings and windows_stored_settings read
+  # what quorvel-store.exe wrote.
   return()
 endif()
 

@@ -1,7 +1,9 @@
 // The runner's life of an application, seen from outside: a child program built on the runner
-// prints what its application is given and does, and the test reads its output and log.
+// prints what its application is given and does, and the test reads its output and log. The same
+// on both platforms.
 
 #include "Application/ChildRun.h"
+#include "Support/ProgramLogFolder.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/Framework/VersionInformation.h"
@@ -12,11 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 using namespace Torvex::Testing;
 using namespace Torvex::Test;
@@ -24,30 +25,64 @@ using namespace Torvex::Test;
 namespace {
 
 const char* const childProgram = TORVEX_RUNNER_CHILD;
-const char* const childName = "torvex_runner_child";
 
+// Each test runs a copy of the child under a name of its own, so that the log folder, named after
+// the program, is the test's own: on Windows it lies below the user's real application data, which
+// every run shares.
 class ApplicationRunnerTest : public ::testing::Test
 {
 protected:
-    ChildResult RunChild(const std::vector<std::string>& arguments)
+    void SetUp() override
+    {
+        // Test names are unique in this file without their suite, and a path on Windows is short.
+        std::string stem = std::string("torvex_runner_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : stem)
+        {
+            c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        executableName_ = ProgramFileName(stem);
+        program_ = folder_.Path() / executableName_;
+        boost::filesystem::copy_file(childProgram, program_);
+        logFolder_ = PrepareProgramLogFolder(folder_.Path(), stem);
+        boost::filesystem::remove_all(logFolder_);
+    }
+
+    void TearDown() override
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(logFolder_, ignored);
+    }
+
+    ChildResult RunChild(const std::vector<std::string>& arguments) const
     {
         ChildOptions options;
         // Arguments are read in the locale's encoding: make it UTF-8 whatever the test runs under.
-        options.environment = {{"HOME", folder_.Path().string()},
-                               {"XDG_DATA_HOME", (folder_.Path() / "data").string()},
-                               {"LC_ALL", "C.UTF-8"}};
-        return Torvex::Test::RunChild(childProgram, arguments, options);
+        options.environment = {{"LC_ALL", "C.UTF-8"}};
+        ChildResult result = Torvex::Test::RunChild(program_.string(), arguments, options);
+        result.output = WithLineFeeds(result.output);
+        return result;
     }
-
-    boost::filesystem::path LogFolder() const { return folder_.Path() / "data" / "Torvex" / "Log" / childName; }
 
     static std::string ExitedWith(const ChildResult& result)
     {
-        return WIFEXITED(result.status) ? "exit " + std::to_string(WEXITSTATUS(result.status))
-                                        : "status " + std::to_string(result.status);
+        return result.signal == 0 ? "exit " + std::to_string(result.exitCode)
+                                  : "signal " + std::to_string(result.signal);
+    }
+
+    // The Windows C run-time writes a line end as CR LF.
+    static std::string WithLineFeeds(std::string text)
+    {
+        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        {
+            text.erase(at, 1);
+        }
+        return text;
     }
 
     TestFolder folder_;
+    std::string executableName_;
+    boost::filesystem::path program_;
+    boost::filesystem::path logFolder_;
 };
 
 struct VersionCase
@@ -116,8 +151,8 @@ TEST_P(VersionOptionTest, PrintsTwoVersionLinesWithoutCreatingTheApplication)
                   OPENSSL_VERSION_TEXT + "\n",
               result.output);
     // Logging was set up all the same, but nothing was logged.
-    EXPECT_TRUE(boost::filesystem::is_directory(LogFolder()));
-    EXPECT_TRUE(ReadLogEntries(LogFolder()).empty());
+    EXPECT_TRUE(boost::filesystem::is_directory(logFolder_));
+    EXPECT_TRUE(ReadLogEntries(logFolder_).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, VersionOptionTest, ::testing::ValuesIn(versionCases),
@@ -148,10 +183,10 @@ TEST_F(ApplicationRunnerTest, RunLogsTheBannerAndReturnsTheApplicationsExitCode)
     EXPECT_EQ("exit 3", ExitedWith(result)) << result.errors;
 
     const Torvex::Application::VersionInformation& version = Torvex::Application::VersionInformation::Instance();
-    const std::vector<LogEntry> entries = ReadLogEntries(LogFolder());
+    const std::vector<LogEntry> entries = ReadLogEntries(logFolder_);
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ('I', entries[0].level);
-    EXPECT_EQ("[ApplicationRunnerBase] \n\nApplication: " + std::string(childName) + " Version: " +
+    EXPECT_EQ("[ApplicationRunnerBase] \n\nApplication: " + executableName_ + " Version: " +
                   std::to_string(version.GetMajor()) + "." + std::to_string(version.GetMinor()) + "." +
                   std::to_string(version.GetBuild()) + "." + std::to_string(version.GetRevision()),
               entries[0].text);
@@ -166,7 +201,7 @@ TEST_F(ApplicationRunnerTest, RefusedArgumentsEndWithTheirExitCodeAfterBothActio
     EXPECT_EQ("exit 1", ExitedWith(result)) << result.errors;
     EXPECT_EQ("created\nstartup ChildApplication\nargument refuse\nargument more\nshutdown ChildApplication\n",
               result.output);
-    const std::vector<LogEntry> entries = ReadLogEntries(LogFolder());
+    const std::vector<LogEntry> entries = ReadLogEntries(logFolder_);
     ASSERT_EQ(4u, entries.size());
     EXPECT_EQ('F', entries[2].level);
     EXPECT_EQ("Version: " + Torvex::Application::VersionInformation::Instance().ToString(), entries[2].text);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -39,8 +38,6 @@ protected:
     void TearDown() override { SetAssertionHandler(nullptr); }
 };
 
-volatile int zero = 0;
-
 } // namespace
 
 TEST(XAssertionTest, MessageInfoHoldsExpressionAndOptionalMessage)
@@ -63,25 +60,4 @@ TEST_F(AssertionHandlerTest, NullInstallsTheDefaultHandler)
     EXPECT_EQ(&ReportToStandardError, GetAssertionHandler());
     SetAssertionHandler(nullptr);
     EXPECT_EQ(&DefaultAssertionHandler, GetAssertionHandler());
-}
-
-TEST_F(AssertionHandlerTest, DefaultHandlerWritesOneLineWithoutTheMessageThenAborts)
-{
-    const Core::ThrowLocation location{"void Check(int)", "src/Check.cpp", 12};
-    EXPECT_EXIT(AssertionFailed(location, "value == 1", "not written"), ::testing::KilledBySignal(SIGABRT),
-                "^Assertion failed: value == 1 location src/Check\\.cpp:12 \\(void Check\\(int\\)\\)\n$");
-}
-
-TEST_F(AssertionHandlerTest, ProcessEndsWhenTheInstalledHandlerReturns)
-{
-    SetAssertionHandler(&ReportToStandardError);
-    EXPECT_EXIT(AssertionFailed(TORVEX_THROW_LOCATION, "ready", nullptr), ::testing::KilledBySignal(SIGABRT),
-                "^reported ready\n$");
-}
-
-TEST_F(AssertionHandlerTest, AssertMacroReportsOnlyAFalseCondition)
-{
-    TORVEX_ASSERT(zero == 0);
-    EXPECT_EXIT(TORVEX_ASSERT(zero == 1), ::testing::KilledBySignal(SIGABRT),
-                "^Assertion failed: zero == 1 location .*AssertionTest\\.cpp:[0-9]+ \\(.*TestBody\\(\\)\\)\n$");
 }

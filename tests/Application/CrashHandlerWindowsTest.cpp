@@ -55,8 +55,9 @@ const CrashCase crashCases[] = {
     {"null-read", 0xC0000005, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000005) Access violation reading memory at 0x00000000",
      Trace::Frames},
-    // Not "stack-overflow": under Wine a child that overflows its stack neither reports nor ends
-    // with the exception's code.
+    // Not "stack-overflow": Wine 8 raises the exception with less than 2 KB of stack left (it
+    // ignores SetThreadStackGuarantee), the filter faults again in the last page, and Wine ends
+    // the process with exit code 1 and no report.
     {"divide-by-zero", 0xC0000094, 'F',
      "[WindowsUnhandledExceptionHandler] Exception at 0x%hex16%: (0xC0000094) Integer divide by zero", Trace::Frames},
     {"pure-virtual", AbortExitCode, 'F', "[WindowsCrtErrorHandler] A pure virtual method was called", Trace::Frames},
@@ -74,13 +75,13 @@ const CrashCase crashCases[] = {
      Trace::None},
     {"assertion", AbortExitCode, 'E',
      "[LoggedAssertHandler] Assertion failed:\n"
-     "%line%RunnerChildProgramWindows.cpp(%digits%): Throw in function %line%FailAssertion()\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%FailAssertion()\n"
      "Dynamic exception type: Torvex::Utility::XAssertion\n"
      "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described},
     {"throw", AbortExitCode, 'F',
      "[ApplicationRunnerBase] Fatal exception encountered\n"
-     "%line%RunnerChildProgramWindows.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
+     "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
      "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
      Trace::Described},
     {"throw-other", AbortExitCode, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None},

@@ -1,5 +1,8 @@
 // A program built on the application runner for the tests to run as a child process: the first
-// argument names what its application does, including each way a process can die.
+// argument names what its application does, including each way a process can die. The ways that
+// only one platform has are in its RunnerChildProgram<Platform>.cpp, with the entry point.
+
+#include "Application/RunnerChildProgram.h"
 
 #include "Application/ApplicationRunner.h"
 #include "Utility/AssertionFailed.h"
@@ -8,23 +11,14 @@
 #include "Utility/RuntimeException.h"
 #include "Utility/StringConversion.h"
 
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <vector>
 
 using namespace Torvex;
-
-// The deliberate faults below must reach the processor, also in sanitizer builds.
-#define CHILD_FAULT __attribute__((noinline, no_sanitize("address", "undefined")))
 
 // Outside the anonymous namespace, so that the compiler cannot know every class derived from
 // Shape and turn the virtual call into a direct one.
@@ -61,74 +55,20 @@ CHILD_FAULT void CallPureMethod()
 
 namespace {
 
-void PrintAddress(const char* label, const void* address)
-{
-    std::cout << label << ' ' << std::hex << std::uppercase << reinterpret_cast<std::uintptr_t>(address) << std::endl;
-}
-
-void* MapPage(int protection)
-{
-    void* page = mmap(nullptr, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), protection,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED)
-    {
-        throw std::runtime_error("mmap failed");
-    }
-    return page;
-}
-
 int* volatile nullPointer = nullptr;
 volatile int zero = 0;
 volatile int numerator = 7;
-volatile std::size_t hugeSize = std::size_t{1} << 40;
+// More than any process can have: the allocation fails at once, whatever the machine.
+volatile std::size_t hugeSize = std::size_t{1} << 62;
 
 CHILD_FAULT int ReadThroughNullPointer()
 {
     return *nullPointer;
 }
 
-CHILD_FAULT void WriteToReadOnlyPage()
-{
-    auto* page = static_cast<volatile char*>(MapPage(PROT_READ));
-    PrintAddress("page", const_cast<char*>(page));
-    page[16] = 1;
-}
-
-CHILD_FAULT void JumpToDataPage()
-{
-    void* page = MapPage(PROT_READ | PROT_WRITE);
-    PrintAddress("page", page);
-    void (*function)() = nullptr;
-    std::memcpy(&function, &page, sizeof(function));
-    function();
-    // Not a tail call: the return address stays in this function.
-    std::cout << "returned" << std::endl;
-}
-
-// Never reached: it only keeps the compiler from calling the recursion infinite.
-volatile int lastDepth = -1;
-
-CHILD_FAULT int RecurseWithoutEnd(int depth)
-{
-    if (depth == lastDepth)
-    {
-        return 0;
-    }
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    return RecurseWithoutEnd(depth + 1) + frame[0];
-}
-
 CHILD_FAULT int DivideByZero()
 {
     return numerator / zero;
-}
-
-// A fault signal that no fault raised: the process must still end by it.
-CHILD_FAULT void RaiseSegmentationFault()
-{
-    raise(SIGSEGV);
-    std::cout << "returned" << std::endl;
 }
 
 [[noreturn]] CHILD_FAULT void ThrowLogicError()
@@ -188,14 +128,10 @@ public:
     {
         std::cout << "run new_folder_structure " << Utility::ApplicationInfo::Instance().GetNewFolderStructure()
                   << std::endl;
-        const std::map<std::string, int (*)()> modes = {
+        RunnerChild::Modes modes = {
             {"exit", [] { return 3; }},
             {"null-read", [] { return ReadThroughNullPointer(); }},
-            {"read-only-write", [] { WriteToReadOnlyPage(); return 0; }},
-            {"execute-data", [] { JumpToDataPage(); return 0; }},
-            {"stack-overflow", [] { return RecurseWithoutEnd(0); }},
             {"divide-by-zero", [] { return DivideByZero(); }},
-            {"raise-segv", [] { RaiseSegmentationFault(); return 0; }},
             {"terminate", [] { TerminateFromNoexcept(); return 0; }},
             {"allocation", [] { AllocateTooMuch(); return 0; }},
             {"pure-virtual", [] { CallPureMethod(); return 0; }},
@@ -203,6 +139,7 @@ public:
             {"throw", [] { ThrowFromRun(); return 0; }},
             {"throw-other", []() -> int { throw 42; }},
         };
+        RunnerChild::AddPlatformModes(modes);
         const auto found = modes.find(mode_);
         if (found == modes.end())
         {
@@ -216,12 +153,27 @@ private:
     std::string mode_;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+void AddActions()
 {
     Utility::StartupActionRegistry& actions = Utility::StartupActionRegistry::Instance();
     actions.AddStartupAction([](const std::string& name) { std::cout << "startup " << name << std::endl; });
     actions.AddShutdownAction([](const std::string& name) { std::cout << "shutdown " << name << std::endl; });
+}
+
+} // namespace
+
+namespace RunnerChild {
+
+int Run(int argc, char** argv)
+{
+    AddActions();
     return Application::ApplicationRunner<ChildApplication>(argc, argv).Run();
 }
+
+int Run(int argc, wchar_t** argv)
+{
+    AddActions();
+    return Application::ApplicationRunner<ChildApplication>(argc, argv).Run();
+}
+
+} // namespace RunnerChild
