@@ -24,7 +24,7 @@ if(WIN32)
   target_include_directories(test_application PRIVATE ${OPENSSL_INCLUDE_DIR})
   quorvel_test_paths(test_application SOURCES tests/Application/CrashHandlerWindowsTest.cpp
     tests/Application/ApplicationRunnerTest.cpp
-    DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+    DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE_NAME:torvex_runner_child>")
   add_dependencies(test_application torvex_runner_child)
   # The reports' frames resolved with mingw's addr2line on the build machine, which starts the
   # child under Wine itself.
@@ -50,5 +50,5 @@ quorvel_test(test_application
   LABELS application)
 target_include_directories(test_application PRIVATE ${OPENSSL_INCLUDE_DIR})
 quorvel_test_paths(test_application SOURCES tests/Application/CrashHandlerTest.cpp tests/Application/ApplicationRunnerTest.cpp
-  DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE:torvex_runner_child>")
+  DEFINITIONS TORVEX_RUNNER_CHILD="$<TARGET_FILE_NAME:torvex_runner_child>")
 add_dependencies(test_application torvex_runner_child)

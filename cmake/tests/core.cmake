@@ -34,7 +34,7 @@ if(WIN32)
     LABELS core)
   add_dependencies(test_core core_singleton_exit_helper)
   quorvel_test_paths(test_core SOURCES tests/Utility/SingletonTest.cpp
-    DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE:core_singleton_exit_helper>")
+    DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE_NAME:core_singleton_exit_helper>")
   # The traces' offsets are checked with mingw's addr2line on the build machine, which starts
   # the child under Wine itself.
   add_executable(core_stack_trace_child tests/Utility/StackTraceChildProgram.cpp)
@@ -73,9 +73,9 @@ quorvel_test(test_core
   LABELS core)
 add_dependencies(test_core core_singleton_exit_helper core_stack_trace_module)
 quorvel_test_paths(test_core SOURCES tests/Utility/SingletonTest.cpp
-  DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE:core_singleton_exit_helper>")
+  DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE_NAME:core_singleton_exit_helper>")
 quorvel_test_paths(test_core SOURCES tests/Utility/StackTraceTest.cpp
-  DEFINITIONS QUORVEL_STACK_TRACE_MODULE="$<TARGET_FILE:core_stack_trace_module>")
+  DEFINITIONS QUORVEL_STACK_TRACE_MODULE="$<TARGET_FILE_NAME:core_stack_trace_module>")
 
 if(QUORVEL_TSAN)
   add_test(NAME test_core_threaded COMMAND test_core --gtest_filter=*Threaded*)

@@ -25,9 +25,9 @@ if(WIN32)
   target_sources(test_framework PRIVATE src/Quorvel/quorvel.rc)
   add_dependencies(test_framework framework_application_info_probe)
   quorvel_test_paths(test_framework SOURCES tests/Utility/Framework/ApplicationInfoWindowsTest.cpp
-    DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
+    DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE_NAME:framework_application_info_probe>")
   quorvel_test_paths(test_framework SOURCES tests/Utility/Framework/VersionInformationTest.cpp
-    DEFINITIONS FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+    DEFINITIONS FRAMEWORK_VERSION_LINE="${QUORVEL_VERSION}")
   quorvel_test(test_framework_threads
     SOURCES
       tests/Utility/Framework/ConfigurationManagerThreadTest.cpp
@@ -51,9 +51,9 @@ quorvel_test(test_framework
 
 add_dependencies(test_framework framework_application_info_probe)
 quorvel_test_paths(test_framework SOURCES tests/Utility/Framework/ApplicationInfoTest.cpp
-  DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE:framework_application_info_probe>")
+  DEFINITIONS FRAMEWORK_APPLICATION_INFO_PROBE="$<TARGET_FILE_NAME:framework_application_info_probe>")
 quorvel_test_paths(test_framework SOURCES tests/Utility/Framework/VersionInformationTest.cpp
-  DEFINITIONS FRAMEWORK_VERSION_FILE="${PROJECT_SOURCE_DIR}/VERSION")
+  DEFINITIONS FRAMEWORK_VERSION_LINE="${QUORVEL_VERSION}")
 
 quorvel_test(test_framework_threads
   SOURCES

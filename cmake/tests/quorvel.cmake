@@ -114,7 +114,7 @@ quorvel_test(test_quorvel_stored_settings
   LIBRARIES torvex_openssl torvex_registry
   LABELS quorvel)
 quorvel_test_paths(test_quorvel_stored_settings SOURCES tests/Quorvel/QuorvelStoredSettingsTest.cpp
-  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>" QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>")
+  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>" QUORVEL_STORE_PROGRAM="$<TARGET_FILE_NAME:quorvel-store>")
 add_dependencies(test_quorvel_stored_settings quorvel quorvel-store)
 if(WIN32)
   set(stored_settings_lock "${CMAKE_CURRENT_BINARY_DIR}/test_quorvel_stored_settings_lock.cmake")
@@ -145,5 +145,5 @@ quorvel_test(test_quorvel_fips140_3
   LIBRARIES torvex_openssl
   LABELS quorvel)
 quorvel_test_paths(test_quorvel_fips140_3 SOURCES tests/Quorvel/QuorvelFips1403Test.cpp
-  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>")
 add_dependencies(test_quorvel_fips140_3 quorvel)

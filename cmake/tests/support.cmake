@@ -1,6 +1,7 @@
 # Helpers every test area shares: temporary folders, environment variables, whole files and child
 # processes. quorvel_test links it into each test executable.
 add_library(quorvel_test_support STATIC
+  tests/Support/BuildFile.cpp
   tests/Support/FileContents.cpp
   tests/Support/ProgramLogFolder${QUORVEL_PLATFORM}.cpp
   tests/Support/RunChild${QUORVEL_PLATFORM}.cpp
@@ -26,5 +27,5 @@ quorvel_test(test_support
   SOURCES tests/Support/RunChildTest.cpp
   LABELS support)
 quorvel_test_paths(test_support SOURCES tests/Support/RunChildTest.cpp
-  DEFINITIONS QUORVEL_RUN_CHILD_PROGRAM="$<TARGET_FILE:torvex_run_child_program>")
+  DEFINITIONS QUORVEL_RUN_CHILD_PROGRAM="$<TARGET_FILE_NAME:torvex_run_child_program>")
 add_dependencies(test_support torvex_run_child_program)

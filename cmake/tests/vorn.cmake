@@ -17,4 +17,4 @@ quorvel_test(test_vorn
   LABELS vorn)
 add_dependencies(test_vorn quorvel-store quorvel)
 quorvel_test_paths(test_vorn SOURCES tests/Vorn/QuorvelStoreTest.cpp tests/Vorn/StoreOwnershipTest.cpp
-  DEFINITIONS QUORVEL_STORE_PROGRAM="$<TARGET_FILE:quorvel-store>" QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+  DEFINITIONS QUORVEL_STORE_PROGRAM="$<TARGET_FILE_NAME:quorvel-store>" QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>")

@@ -3,6 +3,7 @@
 // on both platforms.
 
 #include "Application/ChildRun.h"
+#include "Support/BuildFile.h"
 #include "Support/ProgramLogFolder.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -24,7 +25,7 @@ using namespace Torvex::Test;
 
 namespace {
 
-const char* const childProgram = TORVEX_RUNNER_CHILD;
+const std::string childProgram = Torvex::Test::BuildFile(TORVEX_RUNNER_CHILD);
 
 // Each test runs a copy of the child under a name of its own, so that the log folder, named after
 // the program, is the test's own: on Windows it lies below the user's real application data, which

@@ -2,6 +2,7 @@
 // child must end the specified way and leave exactly one report in its log file.
 
 #include "Application/ChildRun.h"
+#include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/Framework/VersionInformation.h"
@@ -23,7 +24,7 @@ using namespace Torvex::Test;
 
 namespace {
 
-const char* const childProgram = TORVEX_RUNNER_CHILD;
+const std::string childProgram = Torvex::Test::BuildFile(TORVEX_RUNNER_CHILD);
 const char* const childName = "torvex_runner_child";
 
 // GCC names AddressSanitizer with a macro, clang as a feature.

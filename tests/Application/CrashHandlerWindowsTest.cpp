@@ -3,6 +3,7 @@
 // in its log file, with a stack trace through the child's own module.
 
 #include "Application/ChildRun.h"
+#include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/Framework/ApplicationDataFolderManagerWindows.h"
@@ -25,7 +26,7 @@ using namespace Torvex::Test;
 
 namespace {
 
-const char* const childProgram = TORVEX_RUNNER_CHILD;
+const std::string childProgram = Torvex::Test::BuildFile(TORVEX_RUNNER_CHILD);
 
 // The exit code of a process that abort() ends.
 constexpr std::uint32_t AbortExitCode = 3;

@@ -1,6 +1,7 @@
 // quorvel -fips140-3 end to end: containers made in-process (PBMAC1 MACs by Pkcs12Pbmac1::Set),
 // so that neither an OpenSSL 3.5 reference nor its command line is needed. What OpenSSL 3.5's
 // FIPS provider itself answers is measured by scripts/fips140-3-compare.sh.
+#include "Support/BuildFile.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -105,7 +106,7 @@ protected:
     // The streams with Windows' line ends made plain.
     ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = std::string()) const
     {
-        ChildResult result = RunChild(QUORVEL_PROGRAM, arguments,
+        ChildResult result = RunChild(BuildFile(QUORVEL_PROGRAM), arguments,
                                       ChildOptions{{{"TORVEX_CONFIG", (home.Path() / "torvex.conf").string()}}, input});
         for (std::string* text : {&result.output, &result.errors})
         {

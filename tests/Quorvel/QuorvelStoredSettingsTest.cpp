@@ -3,6 +3,7 @@
 // registry folder and the machine key. Containers are made in-process.
 
 #include "Quorvel/StoredSettings.h"
+#include "Support/BuildFile.h"
 #include "Support/FileContents.h"
 #include "Support/ProgramLogFolder.h"
 #include "Support/RunChild.h"
@@ -72,13 +73,13 @@ protected:
 
     ChildResult Quorvel(const std::vector<std::string>& arguments) const
     {
-        return Run(QUORVEL_PROGRAM, arguments, std::string());
+        return Run(BuildFile(QUORVEL_PROGRAM), arguments, std::string());
     }
 
     // quorvel-store with the password line on standard input.
     ChildResult Store(const std::string& file, const std::string& password) const
     {
-        return Run(QUORVEL_STORE_PROGRAM, {file}, password + "\n");
+        return Run(BuildFile(QUORVEL_STORE_PROGRAM), {file}, password + "\n");
     }
 
     // The streams with Windows' line ends made plain.

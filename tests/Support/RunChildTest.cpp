@@ -1,3 +1,4 @@
+#include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 
 #include "Support/ScopedEnvironment.h"
@@ -13,7 +14,7 @@ using Torvex::Test::RunChild;
 
 namespace {
 
-const std::string childProgram = QUORVEL_RUN_CHILD_PROGRAM;
+const std::string childProgram = Torvex::Test::BuildFile(QUORVEL_RUN_CHILD_PROGRAM);
 
 // The child's text output with Windows line ends made plain.
 std::string Lines(const std::string& output)

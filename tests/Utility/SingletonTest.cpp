@@ -1,3 +1,4 @@
+#include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Utility/Singleton.h"
 #include "Utility/ThreadLocalSingleton.h"
@@ -224,7 +225,7 @@ TEST(SingletonTest, DestroyedAtExitInReverseOrderOfCreation)
 {
     // The helper creates First (whose constructor obtains Second), then Third, and reports from
     // the destructors, which run after main has returned.
-    const Torvex::Test::ChildResult result = Torvex::Test::RunChild(QUORVEL_SINGLETON_EXIT_HELPER, {});
+    const Torvex::Test::ChildResult result = Torvex::Test::RunChild(Torvex::Test::BuildFile(QUORVEL_SINGLETON_EXIT_HELPER), {});
     EXPECT_EQ(0, result.exitCode);
     // Lines as the platform's text streams end them.
     std::string output = result.output;

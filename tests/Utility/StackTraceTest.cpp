@@ -1,3 +1,4 @@
+#include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Utility/StackTraceGenerator.h"
 #include "Utility/StackTraceGeneratorPosix.h"
@@ -194,7 +195,8 @@ TEST(StackTraceTest, Addr2lineNamesTheCapturingFunction)
 TEST(StackTraceTest, ModuleLoadedAfterConstructionIsResolved)
 {
     StackTraceGenerator::Instance();
-    void* module = ::dlopen(QUORVEL_STACK_TRACE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    const std::string modulePath = Torvex::Test::BuildFile(QUORVEL_STACK_TRACE_MODULE);
+    void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, module) << ::dlerror();
     using CallBack = int (*)(void (*)(void*), void*);
     const auto callBack = reinterpret_cast<CallBack>(::dlsym(module, "CallBackThroughModule"));
@@ -203,14 +205,14 @@ TEST(StackTraceTest, ModuleLoadedAfterConstructionIsResolved)
     boost::shared_ptr<IStackTrace> trace;
     callBack(&CaptureThroughCallback, &trace);
     const std::vector<StackFrame> frames = FramesOf(trace);
-    const std::wstring moduleName = Utf8ToWide(FileNameOf(QUORVEL_STACK_TRACE_MODULE));
+    const std::wstring moduleName = Utf8ToWide(FileNameOf(modulePath));
     bool found = false;
     for (const StackFrame& frame : frames)
     {
         if (frame.module == moduleName)
         {
             found = true;
-            const std::string function = FunctionAt(QUORVEL_STACK_TRACE_MODULE, frame.offset);
+            const std::string function = FunctionAt(modulePath, frame.offset);
             EXPECT_NE(std::string::npos, function.find("CallBackThroughModule")) << function << "\n" << trace->ToString();
         }
     }

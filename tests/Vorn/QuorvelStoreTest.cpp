@@ -1,6 +1,7 @@
 #include "Registry/RegistryAccess.h"
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
+#include "Support/BuildFile.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/ScopedEnvironment.h"
@@ -56,7 +57,7 @@ protected:
                                {"TORVEX_CONFIG", config_.string()},
                                {"XDG_DATA_HOME", (folder_.Path() / "data").string()}};
         options.input = input;
-        return RunChild(QUORVEL_STORE_PROGRAM, arguments, options);
+        return RunChild(BuildFile(QUORVEL_STORE_PROGRAM), arguments, options);
     }
 
     boost::filesystem::path HiveFile() const { return store_ / "HKEY_LOCAL_MACHINE.reg"; }

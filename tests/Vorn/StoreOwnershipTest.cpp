@@ -2,6 +2,7 @@
 // quorvel-store makes them with fixed modes whatever the umask, and neither program uses a store,
 // a key or a folder on their way that someone else could have written.
 
+#include "Support/BuildFile.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -58,10 +59,10 @@ protected:
 
     ChildResult Store() const
     {
-        return RunChild(QUORVEL_STORE_PROGRAM, {VornPfxFixtures::Instance().Secret().string()}, Options("secret\n"));
+        return RunChild(BuildFile(QUORVEL_STORE_PROGRAM), {VornPfxFixtures::Instance().Secret().string()}, Options("secret\n"));
     }
 
-    ChildResult ValidateExisting() const { return RunChild(QUORVEL_PROGRAM, {"/validate-existing"}, Options("")); }
+    ChildResult ValidateExisting() const { return RunChild(BuildFile(QUORVEL_PROGRAM), {"/validate-existing"}, Options("")); }
 
     boost::filesystem::path HiveFile() const { return store_ / "HKEY_LOCAL_MACHINE.reg"; }
 

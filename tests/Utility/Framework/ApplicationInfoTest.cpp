@@ -1,3 +1,4 @@
+#include "Support/BuildFile.h"
 #include "Utility/Framework/ApplicationInfo.h"
 
 #include "Support/TestFolder.h"
@@ -116,7 +117,7 @@ TEST(ApplicationInfoTest, ChildProcessReportsItsOwnFacts)
     boost::filesystem::create_directories(programFolder);
     boost::filesystem::create_directories(workFolder);
     const boost::filesystem::path program = programFolder / "probe-copy";
-    boost::filesystem::copy_file(FRAMEWORK_APPLICATION_INFO_PROBE, program);
+    boost::filesystem::copy_file(Torvex::Test::BuildFile(FRAMEWORK_APPLICATION_INFO_PROBE), program);
     const std::string canonicalFolder = boost::filesystem::canonical(programFolder).string();
 
     for (const Case& c : cases)

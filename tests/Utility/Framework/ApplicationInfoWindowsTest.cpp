@@ -1,3 +1,4 @@
+#include "Support/BuildFile.h"
 #include "Utility/Framework/ApplicationInfo.h"
 
 #include "Support/RunChild.h"
@@ -102,7 +103,7 @@ TEST(ApplicationInfoWindowsTest, ChildProcessReportsItsOwnFacts)
     const fs::path programFolder = folder.Path() / "program folder";
     fs::create_directories(programFolder);
     const fs::path program = programFolder / "probe-copy.exe";
-    fs::copy_file(FRAMEWORK_APPLICATION_INFO_PROBE, program);
+    fs::copy_file(Torvex::Test::BuildFile(FRAMEWORK_APPLICATION_INFO_PROBE), program);
 
     for (const Case& c : cases)
     {

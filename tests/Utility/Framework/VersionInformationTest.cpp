@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 using Torvex::Application::VersionInformation;
 
 TEST(VersionInformationTest, NumbersComeFromTheProjectVersionFile)
 {
-    std::ifstream file(FRAMEWORK_VERSION_FILE);
-    std::string version;
-    ASSERT_TRUE(std::getline(file, version));
+    // The first line of the VERSION file, as CMake read it.
+    const std::string version = FRAMEWORK_VERSION_LINE;
 
     // The file holds three or four numbers; a missing revision is 0.
     std::string expected = version;
