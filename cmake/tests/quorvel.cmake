@@ -17,8 +17,8 @@ if(WIN32)
   # the openssl command line, JSON compared through python3, the log (the user's log folder is
   # shared by every run), the process list (/proc), the stored settings through environment
   # variables (test_quorvel_stored_settings and windows_stored_settings read them from the
-  # registry), closed or full standard
-  # streams (/dev/full), /dev/stdin and /dev/zero as inputs, and Latin-1 command-line bytes.
+  # registry), closed or full standard streams (/dev/full), /dev/stdin and /dev/zero as inputs,
+  # and Latin-1 command-line bytes.
   quorvel_test(test_quorvel
     SOURCES
       tests/Quorvel/QuorvelEndToEndWindowsTest.cpp
