@@ -73,7 +73,7 @@ endfunction()
 # quorvel_test_paths: a definition on every source would tie all of the target's compiler cache
 # entries to the checkout's path.
 function(quorvel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quorvel_target(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -101,10 +101,18 @@ function(quorvel_test name)
   endif()
   # For the same reason the labels (a list: "logging;threads") are set by a script that CTest runs
   # after it has read the discovered tests; passed above, every label after the first was lost.
-  if(ARG_LABELS)
+  # A resource lock (RESOURCE_LOCK name) is set the same way.
+  if(ARG_LABELS OR ARG_RESOURCE_LOCK)
+    set(properties "")
+    if(ARG_LABELS)
+      string(APPEND properties " LABELS \"${ARG_LABELS}\"")
+    endif()
+    if(ARG_RESOURCE_LOCK)
+      string(APPEND properties " RESOURCE_LOCK ${ARG_RESOURCE_LOCK}")
+    endif()
     set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
     file(WRITE "${labels_file}" "foreach(test IN LISTS ${name}_TESTS)\n"
-        "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\nendforeach()\n")
+        "  set_tests_properties(\"\${test}\" PROPERTIES${properties})\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
   endif()
   if("threads" IN_LIST ARG_LABELS)

@@ -106,22 +106,21 @@ endif()
 # /validate-existing on the settings that quorvel-store wrote, on both platforms. On Windows they
 # are the machine's registry key, which the tests holding the lock torvex_settings take turns with
 # (set after discovery, as the labels are).
+set(stored_settings_lock "")
+if(WIN32)
+  set(stored_settings_lock torvex_settings)
+endif()
 quorvel_test(test_quorvel_stored_settings
   SOURCES
     tests/Quorvel/QuorvelStoredSettingsTest.cpp
     tests/Quorvel/StoredSettings${QUORVEL_PLATFORM}.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
   LIBRARIES torvex_openssl torvex_registry
-  LABELS quorvel)
+  LABELS quorvel
+  RESOURCE_LOCK "${stored_settings_lock}")
 quorvel_test_paths(test_quorvel_stored_settings SOURCES tests/Quorvel/QuorvelStoredSettingsTest.cpp
   DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>" QUORVEL_STORE_PROGRAM="$<TARGET_FILE_NAME:quorvel-store>")
 add_dependencies(test_quorvel_stored_settings quorvel quorvel-store)
-if(WIN32)
-  set(stored_settings_lock "${CMAKE_CURRENT_BINARY_DIR}/test_quorvel_stored_settings_lock.cmake")
-  file(WRITE "${stored_settings_lock}" "foreach(test IN LISTS test_quorvel_stored_settings_TESTS)\n"
-      "  set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK torvex_settings)\nendforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${stored_settings_lock}")
-endif()
 
 quorvel_test(test_quorvel_report
   SOURCES
