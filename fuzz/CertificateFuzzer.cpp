@@ -6,7 +6,7 @@
 #include "Utility/BaseException.h"
 #include "Utility/Security/IX509Certificate.h"
 #include "Utility/Security/IX509Key.h"
-#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 
 #include <openssl/err.h>
 
@@ -18,6 +18,7 @@
 using namespace Torvex;
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 
 namespace {
 

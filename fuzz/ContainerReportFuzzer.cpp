@@ -1,45 +1,45 @@
-// Lists the algorithms of hostile PKCS#12 containers, as the explanation of a refusal does, in
-// FIPS mode.
+// Reads hostile PKCS#12 containers under the FIPS 140-3 policy and checks that the answer, its
+// reason and the listing agree: the judgement the answer rests on is in the listing, as refused
+// for "not compliant", and the listing's text has one line a listed judgement.
 //
-// Input: one byte whose lowest bit says whether the password is known, one byte with the
-// password's length, the password, then the container's DER.
-
+// Input: one byte with the password's length, the password (UTF-8), then the container's DER.
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
-
-#include "Quorvel/ContainerAlgorithmReport.h"
-#include "Utility/Security/FipsMode.h"
+#include "Pkcs12/FipsPolicy.h"
+#include "Pkcs12/Pkcs12ContainerReader.h"
+#include "Utility/StringConversion.h"
 
 #include <openssl/err.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility::Security;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    Fuzz::Require(FipsMode::Enable(), "FIPS mode does not switch on");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Fuzz::FuzzInput input(data, size);
-    const bool passwordKnown = (input.TakeByte() & 1) != 0;
-    const std::string password = input.TakeShortString();
+    const std::wstring password = Utility::Utf8ToWide(input.TakeShortString());
     const unsigned long queuedBefore = ERR_peek_last_error();
-    const auto entries = ContainerAlgorithmReport::Make(input.Data(), input.Size(), passwordKnown ? &password : nullptr);
-    Fuzz::Require(ERR_peek_last_error() == queuedBefore, "the listing left errors queued");
-    const std::string text = ContainerAlgorithmReport::Format(entries);
-    std::size_t lines = 0;
-    for (const char c : text)
+    const Pkcs12::Pkcs12Reading reading =
+        Pkcs12::Pkcs12ContainerReader::Read(Utility::ConstBufferDescriptor{input.Data(), input.Size()}, password,
+                                            Pkcs12::FipsPolicy::For(Utility::Security::FipsStandard::Fips1403));
+    Fuzz::Require(ERR_peek_last_error() == queuedBefore, "the reading left errors queued");
+    const bool compliant = reading.outcome == Pkcs12::Pkcs12Reading::Outcome::Compliant;
+    Fuzz::Require(compliant == reading.reason.empty(), "a reason without a failure, or a failure without one");
+    if (reading.outcome == Pkcs12::Pkcs12Reading::Outcome::NotCompliant)
     {
-        lines += c == '\n' ? 1 : 0;
+        Fuzz::Require(reading.decidingJudgement < reading.listing.size() &&
+                          reading.listing[reading.decidingJudgement].verdict == Pkcs12::Judgement::Verdict::Refused,
+                      "not compliant without a refusal in the listing");
     }
-    Fuzz::Require(lines == entries.size(), "the listing's text does not have one line an entry");
+    const std::string text = reading.ListingText();
+    const auto listed = static_cast<std::size_t>(std::count_if(
+        reading.listing.begin(), reading.listing.end(), [](const Pkcs12::Judgement& judgement) { return judgement.listed; }));
+    Fuzz::Require(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == listed,
+                  "the listing's text does not have one line a listed judgement");
     ERR_clear_error();
     return 0;
 }

@@ -9,9 +9,9 @@
 #include "Utility/BaseException.h"
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/IX509Certificate.h"
-#include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Pkcs12/IX509CertificateAndPrivateKey.h"
 #include "Utility/Security/IX509Key.h"
-#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 #include "Utility/StringConversion.h"
 
 #include <openssl/err.h>
@@ -22,6 +22,7 @@
 using namespace Torvex;
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,7 +5,7 @@
 #include "Utility/BaseException.h"
 #include "Utility/Security/IX509CertificateSigningRequest.h"
 #include "Utility/Security/IX509Key.h"
-#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 
 #include <openssl/err.h>
 
@@ -16,6 +16,7 @@
 using namespace Torvex;
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

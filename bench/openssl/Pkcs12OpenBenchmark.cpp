@@ -3,7 +3,7 @@
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/OpenSslManager.h"
 #include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@ using Torvex::Utility::Security::detail::OpenSslPointer;
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 
 namespace {
 

@@ -28,21 +28,17 @@ function(quorvel_fuzz_target name)
   set(QUORVEL_FUZZ_TARGET_NAMES ${QUORVEL_FUZZ_TARGET_NAMES} ${name} PARENT_SCOPE)
 endfunction()
 
-quorvel_fuzz_target(fuzz_pkcs12 SOURCES fuzz/Pkcs12ContainerFuzzer.cpp LIBRARIES torvex_openssl
+quorvel_fuzz_target(fuzz_pkcs12 SOURCES fuzz/Pkcs12ContainerFuzzer.cpp LIBRARIES torvex_pkcs12
   DEFINITIONS QUORVEL_FUZZ_FIPS_MODE=0)
-quorvel_fuzz_target(fuzz_pkcs12_fips SOURCES fuzz/Pkcs12ContainerFuzzer.cpp LIBRARIES torvex_openssl
+quorvel_fuzz_target(fuzz_pkcs12_fips SOURCES fuzz/Pkcs12ContainerFuzzer.cpp LIBRARIES torvex_pkcs12
   DEFINITIONS QUORVEL_FUZZ_FIPS_MODE=1)
-# The explanation listing belongs to the tool itself, which has no library of its own.
-if(EXISTS "${PROJECT_SOURCE_DIR}/src/Quorvel/ContainerAlgorithmReport.cpp")
-  quorvel_fuzz_target(fuzz_container_report
-    SOURCES fuzz/ContainerReportFuzzer.cpp src/Quorvel/ContainerAlgorithmReport.cpp
-    LIBRARIES torvex_openssl)
-endif()
-quorvel_fuzz_target(fuzz_certificate_der SOURCES fuzz/CertificateFuzzer.cpp LIBRARIES torvex_openssl
+# The answer, its reason and the listing of one reading, which must agree.
+quorvel_fuzz_target(fuzz_container_report SOURCES fuzz/ContainerReportFuzzer.cpp LIBRARIES torvex_pkcs12)
+quorvel_fuzz_target(fuzz_certificate_der SOURCES fuzz/CertificateFuzzer.cpp LIBRARIES torvex_pkcs12
   DEFINITIONS QUORVEL_FUZZ_PEM=0)
-quorvel_fuzz_target(fuzz_certificate_pem SOURCES fuzz/CertificateFuzzer.cpp LIBRARIES torvex_openssl
+quorvel_fuzz_target(fuzz_certificate_pem SOURCES fuzz/CertificateFuzzer.cpp LIBRARIES torvex_pkcs12
   DEFINITIONS QUORVEL_FUZZ_PEM=1)
-quorvel_fuzz_target(fuzz_signing_request SOURCES fuzz/SigningRequestFuzzer.cpp LIBRARIES torvex_openssl)
+quorvel_fuzz_target(fuzz_signing_request SOURCES fuzz/SigningRequestFuzzer.cpp LIBRARIES torvex_pkcs12)
 quorvel_fuzz_target(fuzz_key_envelope SOURCES fuzz/KeyEnvelopeFuzzer.cpp LIBRARIES torvex_openssl)
 quorvel_fuzz_target(fuzz_base64 SOURCES fuzz/Base64Fuzzer.cpp LIBRARIES torvex_core)
 quorvel_fuzz_target(fuzz_registry_file SOURCES fuzz/RegistryFileFuzzer.cpp LIBRARIES torvex_registry)

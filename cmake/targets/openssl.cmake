@@ -1,5 +1,5 @@
-# The cryptography library: OpenSSL set-up and errors, our FIPS mode, PKCS#12 containers, X.509
-# certificates, keys and requests, and data protection. It links nothing above logging.
+# The cryptography library: OpenSSL set-up and errors, our FIPS mode and its algorithm tables,
+# X.509 certificates, keys and requests, and data protection. It links nothing above logging.
 add_library(torvex_openssl STATIC
   src/Utility/Security/OpenSslManager.cpp
   src/Utility/Security/ErrorCategoryOpenssl.cpp
@@ -7,15 +7,6 @@ add_library(torvex_openssl STATIC
   src/Utility/Security/FipsAlgorithmUse.cpp
   src/Utility/Security/FipsMode.cpp
   src/Utility/Security/FipsSelfTest.cpp
-  src/Utility/Security/Pkcs12Password.cpp
-  src/Utility/Security/Pkcs12Pbes2.cpp
-  src/Utility/Security/Pkcs12Pbmac1.cpp
-  src/Utility/Security/Pkcs12ContainerReader.cpp
-  src/Utility/Security/Pkcs12IterationBudget.cpp
-  src/Utility/Security/Pkcs12Writer.cpp
-  src/Utility/Security/Pkcs12Converter.cpp
-  src/Utility/Security/X509CertificateAndPrivateKeyOpenSsl.cpp
-  src/Utility/Security/X509CertificateFactoryOpenSsl.cpp
   src/Utility/Security/GetOpenSslDigest.cpp
   src/Utility/Security/OpenSslMemoryBio.cpp
   src/Utility/Security/X509CertificateOpenSsl.cpp
@@ -36,11 +27,3 @@ else()
 endif()
 quorvel_target(torvex_openssl)
 target_link_libraries(torvex_openssl PUBLIC torvex_core torvex_logging OpenSSL::Crypto)
-
-if(QUORVEL_BENCHMARKS)
-  # Opening containers in FIPS mode against plain PKCS12_parse on the same bytes.
-  find_package(benchmark REQUIRED)
-  add_executable(bench_openssl bench/openssl/Pkcs12OpenBenchmark.cpp)
-  quorvel_target(bench_openssl)
-  target_link_libraries(bench_openssl PRIVATE torvex_openssl benchmark::benchmark)
-endif()

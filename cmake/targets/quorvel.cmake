@@ -1,7 +1,6 @@
 # The tool: its application class and the entry point.
 add_library(torvex_quorvel STATIC
   src/Quorvel/QuorvelApplication.cpp
-  src/Quorvel/ContainerAlgorithmReport.cpp
   src/Quorvel/FailureReason.cpp
   src/Quorvel/JsonVerdict.cpp
   src/Quorvel/QuorvelHelp.cpp
@@ -11,7 +10,7 @@ add_library(torvex_quorvel STATIC
 )
 quorvel_target(torvex_quorvel)
 target_link_libraries(torvex_quorvel PRIVATE nlohmann_json::nlohmann_json)
-target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_openssl torvex_logging torvex_core
+target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_pkcs12 torvex_openssl torvex_logging torvex_core
   OpenSSL::Crypto)
 
 if(WIN32)

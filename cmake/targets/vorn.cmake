@@ -7,7 +7,7 @@ add_library(torvex_vorn STATIC
 )
 quorvel_target(torvex_vorn)
 target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_openssl
-  OpenSSL::Crypto)
+  torvex_pkcs12   OpenSSL::Crypto)
 
 # The command that writes the settings, with its platform's store, protection and password input.
 target_sources(torvex_vorn PRIVATE

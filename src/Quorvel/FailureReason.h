@@ -8,7 +8,7 @@ namespace Torvex {
 // Why a run failed, in the operator's words, for one line on standard error:
 // "<program>: <file>: <text>", or "<program>: <text>" when no file is concerned. The text comes
 // from the failure itself: the reason its exception carries (TagOperatorReason), else what its
-// type, OpenSSL codes, error code and message say. Never a password, never a stack trace.
+// type, error code and message say. Never a password, never a stack trace.
 class FailureReason
 {
 public:

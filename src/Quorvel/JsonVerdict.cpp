@@ -1,5 +1,6 @@
 #include "Quorvel/JsonVerdict.h"
 
+#include "Pkcs12/Pkcs12Reading.h"
 #include "Utility/Base64.h"
 #include "Utility/OutsideText.h"
 
@@ -27,22 +28,10 @@ void SetName(nlohmann::json& answer, const std::string& key, const std::string& 
     }
 }
 
-const char* VerdictName(ContainerAlgorithmReport::Verdict verdict)
-{
-    switch (verdict)
-    {
-    case ContainerAlgorithmReport::Verdict::Allowed: return "allowed";
-    case ContainerAlgorithmReport::Verdict::Refused: return "refused";
-    case ContainerAlgorithmReport::Verdict::Unsupported: return "unsupported";
-    case ContainerAlgorithmReport::Verdict::NotApproved: return "notApproved";
-    }
-    return "unsupported";
-}
-
 } // namespace
 
 std::string JsonVerdict::Make(const std::string& file, int result, const std::string& resultText,
-                              const FailureReason& reason, const std::vector<ContainerAlgorithmReport::Entry>* algorithms)
+                              const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms)
 {
     nlohmann::json answer;
     SetName(answer, "file", file, true);
@@ -53,17 +42,19 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
     if (algorithms != nullptr)
     {
         nlohmann::json list = nlohmann::json::array();
-        for (const ContainerAlgorithmReport::Entry& entry : *algorithms)
+        for (const Pkcs12::Judgement& judgement : *algorithms)
         {
-            const bool allowed = entry.verdict == ContainerAlgorithmReport::Verdict::Allowed ||
-                                 entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved;
-            nlohmann::json item = {{"use", entry.use},
-                                   {"algorithm", entry.algorithm},
-                                   {"verdict", VerdictName(entry.verdict)},
-                                   {"allowedInFipsMode", allowed}};
-            if (entry.verdict == ContainerAlgorithmReport::Verdict::NotApproved)
+            if (!judgement.listed)
             {
-                item["notApprovedBecause"] = entry.unapproved;
+                continue;
+            }
+            nlohmann::json item = {{"use", Utility::Security::GetFipsAlgorithmUseText(judgement.use)},
+                                   {"algorithm", judgement.algorithm},
+                                   {"verdict", Pkcs12::Pkcs12Reading::VerdictName(judgement)},
+                                   {"allowedInFipsMode", judgement.LetsThrough()}};
+            if (judgement.verdict == Pkcs12::Judgement::Verdict::NotApproved)
+            {
+                item["notApprovedBecause"] = judgement.why;
             }
             list.push_back(item);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/ContainerAlgorithmReport.h"
+#include "Pkcs12/Judgement.h"
 #include "Quorvel/FailureReason.h"
 
 #include <string>
@@ -15,7 +15,8 @@ namespace Torvex {
 // module's approval indicator) also has "notApprovedBecause".
 // "file" is the certificate file (null when none was named or stored), "reason" and
 // "reasonConcerns" the text and file of the failure reason (null when there is none),
-// "algorithms" is present only with -explain. Bytes that are not UTF-8 (in a file name) become
+// "algorithms" is present only with -explain: the judgements of the reading, as its listing
+// shows them. Bytes that are not UTF-8 (in a file name) become
 // U+FFFD, so the output is always valid JSON; the exact bytes of such a name are then given in
 // Base64 as well, under "fileBytes" and "reasonConcernsBytes" (absent for UTF-8 names). Control
 // characters, C1 controls included, appear only as "\u" escapes.
@@ -23,7 +24,7 @@ class JsonVerdict
 {
 public:
     static std::string Make(const std::string& file, int result, const std::string& resultText,
-                            const FailureReason& reason, const std::vector<ContainerAlgorithmReport::Entry>* algorithms);
+                            const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms);
 };
 
 } // namespace Torvex

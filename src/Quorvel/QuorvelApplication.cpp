@@ -1,7 +1,6 @@
 #include "Quorvel/QuorvelApplication.h"
 
 #include "Quorvel/CommandLineScrubber.h"
-#include "Quorvel/ContainerAlgorithmReport.h"
 #include "Quorvel/FailureReason.h"
 #include "Quorvel/JsonVerdict.h"
 #include "Quorvel/QuorvelHelp.h"
@@ -12,6 +11,7 @@
 #include "Utility/ConsoleOutput.h"
 #include "Utility/Logging/Logger.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/OpenSslCryptographicException.h"
 #include "Utility/OutsideText.h"
 #include "Utility/PasswordLine.h"
@@ -19,9 +19,11 @@
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/Security/FipsMode.h"
-#include "Utility/Security/Pkcs12ContainerReader.h"
-#include "Utility/Security/Pkcs12Converter.h"
-#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Pkcs12/FipsPolicy.h"
+#include "Pkcs12/Pkcs12ContainerReader.h"
+#include "Pkcs12/Pkcs12Converter.h"
+#include "Pkcs12/Pkcs12ReadingFailure.h"
+#include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StandardInputBytes.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
@@ -83,25 +85,33 @@ const char* const ReadFailedMessage = "Failed to read the certificate file";
 // Where the stored settings live, in words that hold on every platform.
 const char* const StoredSettingsName = "HKEY_LOCAL_MACHINE\\Software\\Torvex";
 
-// Keeps the stored certificate's path, for the reason of a failure, and a copy of its bytes for
-// the algorithm listing.
+// Keeps the stored certificate's path, for the reason of a failure.
 class RecordingFileLoader : public Vorn::VornTlsCertificateFileLoader
 {
 public:
     boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
     {
         file = Utility::CommandLinePath::Text(path);
-        boost::shared_ptr<Utility::SimpleBuffer> buffer = VornTlsCertificateFileLoader::DoLoad(std::move(path));
-        if (buffer)
-        {
-            bytes.assign(buffer->Data(), buffer->Data() + buffer->Size());
-        }
-        return buffer;
+        return VornTlsCertificateFileLoader::DoLoad(std::move(path));
     }
 
     std::string file;
-    std::vector<std::uint8_t> bytes;
 };
+
+// The verdict a reading of a container gives.
+Verdict VerdictOf(const Pkcs12::Pkcs12Reading& reading)
+{
+    return static_cast<Verdict>(static_cast<int>(reading.outcome));
+}
+
+// The reading a failure to open a container carries; NULL for any other failure.
+const Pkcs12::Pkcs12Reading* ReadingOf(const std::exception& error)
+{
+    const auto* tagged = dynamic_cast<const boost::exception*>(&error);
+    const boost::shared_ptr<const Pkcs12::Pkcs12Reading>* reading =
+        tagged != nullptr ? boost::get_error_info<Pkcs12::TagPkcs12Reading>(*tagged) : nullptr;
+    return reading != nullptr ? reading->get() : nullptr;
+}
 
 // Logs a flow's failure with the exception's description and returns its reason.
 FailureReason RecordFailure(const char* message, const std::exception& error, const std::string& file)
@@ -542,6 +552,7 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
     Verdict verdict = Verdict::Compliant;
     FailureReason reason;
     RecordingFileLoader loader;
+    std::vector<Pkcs12::Judgement> listing;
     // Until the stored certificate is read, a failure concerns the stored settings.
     const auto file = [&loader] { return loader.file.empty() ? std::string(StoredSettingsName) : loader.file; };
     try
@@ -549,59 +560,71 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
         Progress("Retrieving current certificate settings\n");
         Vorn::VornTlsCertificateRegistryValues values;
         Progress("Trying to load existing certificate...\n");
-        if (!Vorn::TlsCertificateManager::GetTlsCertificate(&values, &loader))
+        const auto opened = Vorn::TlsCertificateManager::GetTlsCertificate(&values, &loader);
+        if (!opened)
         {
             // Compliant as designed (the product then uses no certificate), but worth a word.
             reason = FailureReason(StoredSettingsName, "no stored settings (nothing to check)");
         }
+        const auto* container = dynamic_cast<const Pkcs12::X509CertificateAndPrivateKeyOpenSsl*>(opened.get());
+        if (container != nullptr && container->GetReading() != nullptr)
+        {
+            listing = container->GetReading()->listing;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        if (const Pkcs12::Pkcs12Reading* reading = ReadingOf(error))
+        {
+            listing = reading->listing;
+        }
+        verdict = JudgeFailure(file(), reason);
     }
     catch (...)
     {
         verdict = JudgeFailure(file(), reason);
     }
-    // The stored password stays inside the settings reader: parts encrypted with it stay closed.
-    Answer(loader.file, verdict, reason, loader.bytes, nullptr);
+    Answer(loader.file, verdict, reason, listing);
     return verdict;
 }
 
 QuorvelApplication::Verdict QuorvelApplication::Validate()
 {
     FailureReason reason;
-    std::vector<std::uint8_t> container;
+    std::vector<Pkcs12::Judgement> listing;
     // Opened by the path the argument names (wide on Windows), shown as the program's text.
     const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
     const std::string file = Utility::CommandLinePath::Text(path);
-    const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, container);
-    // Only a verdict from a file whose MAC verified names the standard: after anything else the
-    // listing derives no key from the password.
-    Answer(file, verdict, reason, container, verdict != Verdict::NotValidated ? &certificatePassword_.Get() : nullptr);
+    const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, listing);
+    Answer(file, verdict, reason, listing);
     return verdict;
 }
 
 QuorvelApplication::Verdict QuorvelApplication::ValidateFile(const std::string& shown,
                                                              const boost::filesystem::path& path,
                                                              const std::wstring& password, FailureReason& reason,
-                                                             std::vector<std::uint8_t>& container) const
+                                                             std::vector<Pkcs12::Judgement>& listing) const
 {
     try
     {
         Progress("Validating certificate " + Utility::OutsideText::ForConsole(shown) + "...\n");
-        Utility::Security::X509CertificateFactoryOpenSsl factory;
         const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-            Utility::ReadFileToBuffer(path, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+            Utility::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
         Progress("Trying to decode certificate...\n");
-        if (explain_)
+        Pkcs12::Pkcs12Reading reading = Pkcs12::Pkcs12ContainerReader::Read(
+            Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password, Pkcs12::FipsPolicy::Current());
+        listing = std::move(reading.listing);
+        if (reading.outcome != Pkcs12::Pkcs12Reading::Outcome::Compliant)
         {
-            container.assign(buffer->Data(), buffer->Data() + buffer->Size());
+            LogIfEnabled(LogLevel::Error, "Failed to decode certificate: " + reading.reason);
+            reason = FailureReason(shown, reading.reason);
         }
-        factory.MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()},
-                                                    password);
+        return VerdictOf(reading);
     }
     catch (...)
     {
         return JudgeFailure(shown, reason);
     }
-    return Verdict::Compliant;
 }
 
 QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& file, FailureReason& reason)
@@ -610,10 +633,11 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& 
     {
         throw;
     }
-    catch (const Utility::OpenSslCryptographicException& error)
+    catch (const Utility::CryptographicException& error)
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
-        return ClassifyOpenSslFailure(error);
+        const Pkcs12::Pkcs12Reading* reading = ReadingOf(error);
+        return reading != nullptr ? VerdictOf(*reading) : Verdict::NotValidated;
     }
     catch (const Vorn::PlainTextPasswordException& error)
     {
@@ -672,8 +696,8 @@ int QuorvelApplication::Convert()
         {
             Progress("Converting certificate " + Utility::OutsideText::ForConsole(input) + "...\n");
             const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-                Utility::ReadFileToBuffer(inputPath, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
-            const Utility::SimpleBuffer converted = Utility::Security::Pkcs12Converter::Convert(
+                Utility::ReadFileToBuffer(inputPath, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+            const Utility::SimpleBuffer converted = Pkcs12::Pkcs12Converter::Convert(
                 Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_.Get(), newPassword_.Get(),
                 standard_);
             file = output;
@@ -700,7 +724,7 @@ int QuorvelApplication::Convert()
     }
     if (!written)
     {
-        Answer(file, Verdict::NotValidated, reason, std::vector<std::uint8_t>(), nullptr);
+        Answer(file, Verdict::NotValidated, reason, std::vector<Pkcs12::Judgement>());
         return static_cast<int>(Verdict::NotValidated);
     }
 
@@ -709,8 +733,8 @@ int QuorvelApplication::Convert()
     {
         return 1;
     }
-    std::vector<std::uint8_t> container;
-    Verdict verdict = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, container);
+    std::vector<Pkcs12::Judgement> listing;
+    Verdict verdict = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, listing);
     if (verdict == Verdict::Compliant)
     {
         try
@@ -727,7 +751,7 @@ int QuorvelApplication::Convert()
     {
         reason = FailureReason(output, reason.Text() + "; the copy was not kept");
     }
-    Answer(output, verdict, reason, container, verdict != Verdict::NotValidated ? &newPassword_.Get() : nullptr);
+    Answer(output, verdict, reason, listing);
     return static_cast<int>(verdict);
 }
 
@@ -740,25 +764,23 @@ void QuorvelApplication::Progress(const std::string& line) const
 }
 
 void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
-                                const std::vector<std::uint8_t>& container, const std::wstring* password) const
+                                const std::vector<Pkcs12::Judgement>& listing) const
 {
-    std::vector<ContainerAlgorithmReport::Entry> entries;
-    if (explain_ && !container.empty())
-    {
-        const std::string utf8Password =
-            password != nullptr ? Utility::PreservedBytes::ToUtf8(*password) : std::string();
-        entries = ContainerAlgorithmReport::Make(container.data(), container.size(),
-                                                 password != nullptr ? &utf8Password : nullptr);
-    }
     const std::string resultLine = ResultLine(verdict, standard_);
     if (json_)
     {
-        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict), resultLine.substr(0, resultLine.size() - 1),
-                                                        reason, explain_ ? &entries : nullptr));
+        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict),
+                                                        resultLine.substr(0, resultLine.size() - 1), reason,
+                                                        explain_ ? &listing : nullptr));
     }
     else
     {
-        Utility::ConsoleOutput::Write(resultLine + ContainerAlgorithmReport::Format(entries));
+        Pkcs12::Pkcs12Reading shown;
+        if (explain_)
+        {
+            shown.listing = listing;
+        }
+        Utility::ConsoleOutput::Write(resultLine + shown.ListingText());
     }
     // The exit code holds the answer all the same, but an answer that could not be written (a full
     // disk, a closed pipe) is reported.
@@ -772,14 +794,10 @@ void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const 
 QuorvelApplication::Verdict QuorvelApplication::ClassifyOpenSslFailure(
     const Utility::OpenSslCryptographicException& error)
 {
-    for (std::uint64_t i = 0; i < error.errorCodeCount && i < error.errorCodes.size(); ++i)
-    {
-        if (Utility::Security::FipsMode::IsRefusal(error.errorCodes[static_cast<std::size_t>(i)]))
-        {
-            return Verdict::NotCompliant;
-        }
-    }
-    return Verdict::NotValidated;
+    const Pkcs12::Pkcs12Reading* reading = ReadingOf(error);
+    return reading != nullptr && reading->outcome == Pkcs12::Pkcs12Reading::Outcome::NotCompliant
+               ? Verdict::NotCompliant
+               : Verdict::NotValidated;
 }
 
 } // namespace Torvex

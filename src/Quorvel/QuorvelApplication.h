@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application/IApplication.h"
+#include "Pkcs12/Judgement.h"
 #include "Utility/Security/FipsStandard.h"
 #include "Utility/WipedString.h"
 
@@ -37,7 +38,8 @@ public:
     Application::ParseArgumentsResult ParseArguments(const std::vector<std::wstring>& arguments) override;
     int Run() override;
 
-    // NotCompliant when FIPS mode refused an algorithm among the error's codes, else NotValidated.
+    // NotCompliant when the failure is a reading of a container that FIPS mode refuses, else
+    // NotValidated.
     static Verdict ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error);
 
 private:
@@ -60,18 +62,18 @@ private:
     bool ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
                                    const std::string& missing) const;
     // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
-    // and the reason; keeps the bytes in `container` for -explain.
+    // and the reason; the reading's judgements go to `listing`.
     Verdict ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
-                         FailureReason& reason, std::vector<std::uint8_t>& container) const;
+                         FailureReason& reason, std::vector<Pkcs12::Judgement>& listing) const;
     // The verdict and reason of the failure in flight (called from a catch block), logged; `file`
     // is the file the reason names.
     static Verdict JudgeFailure(const std::string& file, FailureReason& reason);
     // A progress line on standard output; none with -json.
     void Progress(const std::string& line) const;
-    // The result line, or the JSON object, with the algorithm list for -explain (parts encrypted
-    // with the password are opened only when `password` is given), and the reason line.
+    // The result line, or the JSON object, with the reading's judgements for -explain, and the
+    // reason line.
     void Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
-                const std::vector<std::uint8_t>& container, const std::wstring* password) const;
+                const std::vector<Pkcs12::Judgement>& listing) const;
 
     std::wstring certificatePath_;
     Utility::WipedWString certificatePassword_;

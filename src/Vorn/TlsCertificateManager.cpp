@@ -6,7 +6,7 @@
 #include "Utility/PreservedBytes.h"
 #include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/DataProtection.h"
-#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/IVornTlsCertificateFileLoader.h"
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertificateManager::GetTlsCertificate(
+boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::GetTlsCertificate(
     IVornTlsCertificateRegistryValues* values, IVornTlsCertificateFileLoader* loader)
 {
     const std::wstring expectedVersion = L"2";
@@ -81,7 +81,7 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
 
     if (certificateFile.empty())
     {
-        return boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey>();
+        return boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey>();
     }
     if (toolVersion != expectedVersion)
     {
@@ -120,7 +120,7 @@ boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> TlsCertifica
 
     const boost::shared_ptr<Utility::SimpleBuffer> buffer =
         loader->Load(VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile)));
-    return Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
+    return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
         Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
 }
 

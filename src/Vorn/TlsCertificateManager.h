@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Pkcs12/IX509CertificateAndPrivateKey.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -23,7 +23,7 @@ public:
     // (a plain-text password) throws PlainTextPasswordException; other failures come from the
     // settings, the configuration, the conversions, Base64 decoding, DecryptString, the loader
     // and the container.
-    static boost::shared_ptr<Utility::Security::IX509CertificateAndPrivateKey> GetTlsCertificate(
+    static boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> GetTlsCertificate(
         IVornTlsCertificateRegistryValues* values, IVornTlsCertificateFileLoader* loader);
 
     // The unprotected bytes of Base64 text of a machine-bound protected blob; empty text gives

@@ -5,9 +5,8 @@
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
-#include "Utility/Security/KeyDerivationLimitException.h"
-#include "Utility/Security/Pkcs12ContainerReader.h"
-#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Pkcs12/Pkcs12ContainerReader.h"
+#include "Pkcs12/FipsPolicy.h"
 #include "Utility/StringConversion.h"
 #include "Utility/WipedString.h"
 #include "Vorn/VornStorePlatform.h"
@@ -152,26 +151,16 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
 
         // Refuse settings that would not work: the certificate must open with the password, read
         // as "quorvel /validate" reads a password line (bytes that are not UTF-8 as they are).
-        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
-        try
-        {
-            const Utility::WipedWString widePassword(Utility::PreservedBytes::ToWide(password.Get()));
-            Utility::Security::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
-                Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword.Get());
-        }
-        catch (const Utility::Security::KeyDerivationLimitException& refused)
-        {
-            // Not a question of the password: the file asks for more work than is allowed.
-            const std::string* refusal = boost::get_error_info<Utility::TagOperatorReason>(refused);
-            error << "quorvel-store: " << Utility::OutsideText::ForConsole(certificateText) << ": "
-                  << (refusal != nullptr ? *refusal : std::string("too much key derivation"))
-                  << "; nothing was stored\n";
-            return ExitFailure;
-        }
-        catch (const std::exception&)
+        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+        const Utility::WipedWString widePassword(Utility::PreservedBytes::ToWide(password.Get()));
+        const Pkcs12::Pkcs12Reading reading = Pkcs12::Pkcs12ContainerReader::Read(
+            Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword.Get(),
+            Pkcs12::FipsPolicy::Unrestricted());
+        if (reading.outcome != Pkcs12::Pkcs12Reading::Outcome::Compliant)
         {
             Say(error, "quorvel-store: " + certificateText +
-                           " does not open as a PKCS#12 file with this password; nothing was stored");
+                           " does not open as a PKCS#12 file with this password (" + reading.reason +
+                           "); nothing was stored");
             return ExitFailure;
         }
 

@@ -1,7 +1,7 @@
 #include "Vorn/VornTlsCertificateFileLoader.h"
 
 #include "Utility/ReadFileToBuffer.h"
-#include "Utility/Security/Pkcs12ContainerReader.h"
+#include "Pkcs12/Pkcs12ContainerReader.h"
 
 #include <utility>
 
@@ -14,7 +14,7 @@ boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::Load(boos
 
 boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::DoLoad(boost::filesystem::path path)
 {
-    return Utility::ReadFileToBuffer(path, Utility::Security::Pkcs12ContainerReader::MaxFileSize);
+    return Utility::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
 }
 
 }} // namespace Torvex::Vorn

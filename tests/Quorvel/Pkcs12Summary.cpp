@@ -1,7 +1,7 @@
 #include "Pkcs12Summary.h"
 
 #include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/Pkcs12Pbmac1.h"
+#include "Pkcs12/Pkcs12Pbmac1.h"
 
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -144,7 +144,7 @@ Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::s
         summary.problem = "not PKCS#12";
         return summary;
     }
-    using Torvex::Utility::Security::Pkcs12Pbmac1;
+    using Torvex::Pkcs12::Pkcs12Pbmac1;
     // OpenSSL 3.0 has no PBMAC1: that MAC is verified by our own code.
     const bool pbmac1 = Pkcs12Pbmac1::IsPbmac1(container.get());
     const bool verified = pbmac1 ? Pkcs12Pbmac1::Verify(container.get(), password.c_str(),

@@ -6,7 +6,7 @@
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Utility/Security/Pkcs12Fixtures.h"
-#include "Utility/Security/Pkcs12Pbmac1.h"
+#include "Pkcs12/Pkcs12Pbmac1.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 
 using namespace Torvex::Test;
 using namespace Pkcs12Fixtures;
-using Torvex::Utility::Security::Pkcs12Pbmac1;
+using Torvex::Pkcs12::Pkcs12Pbmac1;
 
 namespace {
 

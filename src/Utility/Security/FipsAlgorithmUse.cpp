@@ -16,6 +16,8 @@ const char* GetFipsAlgorithmUseText(FipsAlgorithmUse use)
         return "signature digest";
     case FipsAlgorithmUse::PrivateKey:
         return "private key";
+    case FipsAlgorithmUse::Certificate:
+        return "certificate";
     }
     return "unknown use";
 }

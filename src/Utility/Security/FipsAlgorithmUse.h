@@ -10,6 +10,8 @@ enum class FipsAlgorithmUse
     KeyBagEncryption = 3,
     SignatureDigest = 4,
     PrivateKey = 5,
+    // A certificate's public key, which the module must load as well.
+    Certificate = 6,
 };
 
 // "MAC", "certificate bag encryption", ...

@@ -35,6 +35,11 @@ inline void FreeSafeBagStack(STACK_OF(PKCS12_SAFEBAG)* stack) noexcept
     sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free);
 }
 
+inline void FreeAttributeStack(STACK_OF(X509_ATTRIBUTE)* stack) noexcept
+{
+    sk_X509_ATTRIBUTE_pop_free(stack, X509_ATTRIBUTE_free);
+}
+
 inline void FreeOpenSslMemory(unsigned char* memory) noexcept
 {
     OPENSSL_free(memory);
@@ -63,6 +68,8 @@ using OpenSslPrivateKeyInfoPointer = OpenSslPointer<PKCS8_PRIV_KEY_INFO, PKCS8_P
 using OpenSslPbeParametersPointer = OpenSslPointer<PBEPARAM, PBEPARAM_free>;
 using OpenSslPbes2ParametersPointer = OpenSslPointer<PBE2PARAM, PBE2PARAM_free>;
 using OpenSslPbkdf2ParametersPointer = OpenSslPointer<PBKDF2PARAM, PBKDF2PARAM_free>;
+// A bag's attributes, freed with every attribute in them.
+using OpenSslAttributeStackPointer = OpenSslPointer<STACK_OF(X509_ATTRIBUTE), FreeAttributeStack>;
 // Memory that OpenSSL allocated for the caller (OPENSSL_malloc).
 using OpenSslMemoryPointer = OpenSslPointer<unsigned char, FreeOpenSslMemory>;
 

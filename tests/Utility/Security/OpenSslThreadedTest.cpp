@@ -4,9 +4,9 @@
 #include "Pkcs12Fixtures.h"
 
 #include "Utility/Security/FipsMode.h"
-#include "Utility/Security/IX509CertificateAndPrivateKey.h"
+#include "Pkcs12/IX509CertificateAndPrivateKey.h"
 #include "Utility/Security/OpenSslCryptographicException.h"
-#include "Utility/Security/X509CertificateFactoryOpenSsl.h"
+#include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Utility/Security/KeyDerivationLimitException.h"
 #include "Utility/Security/OpenSslPointer.h"
 #include "Utility/Security/Pkcs12IterationBudget.h"
-#include "Utility/Security/X509CertificateAndPrivateKeyOpenSsl.h"
+#include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Pkcs12Fixtures.h"
 
 #include <boost/exception/get_error_info.hpp>
@@ -181,7 +181,7 @@ TEST(Pkcs12IterationBudgetTest, TheSettingRaisesTheLimit)
 // with 2^31-1 iterations would take hours), in and outside FIPS mode; a file below it opens.
 TEST(Pkcs12IterationBudgetTest, OpeningAFileChargesItFirst)
 {
-    using Torvex::Utility::Security::X509CertificateAndPrivateKeyOpenSsl;
+    using Torvex::Pkcs12::X509CertificateAndPrivateKeyOpenSsl;
     ContainerLayout hidden = Layout();
     hidden.macIterations = 1;
     hidden.key = WithIterations(Pbes2(NID_aes_256_cbc), 200000);

@@ -1,4 +1,4 @@
-#include "Utility/Security/Pkcs12Pbmac1.h"
+#include "Pkcs12/Pkcs12Pbmac1.h"
 
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using Torvex::Utility::Security::Pkcs12Pbmac1;
+using Torvex::Pkcs12::Pkcs12Pbmac1;
 using namespace Torvex::Test;
 
 namespace {

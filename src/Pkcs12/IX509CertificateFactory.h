@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Utility/SimpleBuffer.h"
+
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include <string>
+
+namespace Torvex {
+
+namespace Utility { namespace Security {
+class IX509Certificate;
+class IX509CertificateSigningRequest;
+class IX509Key;
+}} // namespace Utility::Security
+
+namespace Pkcs12 {
+
+class IX509CertificateAndPrivateKey;
+
+// Makes the objects of the cryptography layer from encoded input.
+class IX509CertificateFactory : private boost::noncopyable
+{
+public:
+    virtual ~IX509CertificateFactory() = default;
+
+    virtual boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromPem(const std::string& pem) = 0;
+    virtual boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromDer(Utility::ConstBufferDescriptor der) = 0;
+    // Opens a PKCS#12 container (DER) with its password.
+    virtual boost::shared_ptr<IX509CertificateAndPrivateKey>
+    MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor der, const std::wstring& password) = 0;
+    virtual boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest> MakeSigningRequestFromDer(Utility::ConstBufferDescriptor der) = 0;
+    // A new key and a signing request for it; the request first.
+    virtual boost::tuple<boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest>, boost::shared_ptr<Utility::Security::IX509Key>>
+    MakeSigningRequest(const std::wstring& commonName) = 0;
+};
+
+}} // namespace Torvex::Pkcs12
