@@ -69,7 +69,7 @@ check "stored 3DES" 0 "$compliant" "" validate
 stored_pass=$("$wine" reg query "$key" /v NUVCertPass 2>/dev/null | tr -d '\r' | awk '$1 == "NUVCertPass" { print $3 }')
 
 check "store with a wrong password" 1 "" \
-  "quorvel-store: $(windows_path "$work/rc2-40.pfx") does not open as a PKCS#12 file with this password; nothing was stored" \
+  "quorvel-store: $(windows_path "$work/rc2-40.pfx"): wrong password, or the file is damaged (integrity check failed); nothing was stored" \
   store_file "$work/rc2-40.pfx" wrong
 check "3DES still stored" 0 "$compliant" "" validate
 

@@ -3,5 +3,5 @@ quorvel_test(test_openssl_threads
   SOURCES
     tests/Utility/Security/OpenSslThreadedTest.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
-  LIBRARIES torvex_openssl
+  LIBRARIES torvex_pkcs12
   LABELS openssl threads)

@@ -23,7 +23,7 @@ if(WIN32)
     SOURCES
       tests/Quorvel/QuorvelEndToEndWindowsTest.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl
+    LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel)
 
@@ -32,7 +32,7 @@ if(WIN32)
     SOURCES
       tests/Quorvel/QuorvelUnicodeWindowsTest.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl
+    LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel_unicode_windows quorvel)
 
@@ -43,7 +43,7 @@ if(WIN32)
       tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl
+    LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel_convert quorvel)
 else()
@@ -60,7 +60,7 @@ else()
     SOURCES
       tests/Quorvel/QuorvelOutsideInputTest.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl Boost::filesystem
+    LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
 
@@ -70,7 +70,7 @@ else()
     SOURCES
       tests/Quorvel/QuorvelFips1402DifferencesTest.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl Boost::filesystem
+    LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_fips1402_differences quorvel)
 
@@ -81,7 +81,7 @@ else()
       tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Utility/Security/Pkcs12Fixtures.cpp
-    LIBRARIES torvex_openssl Boost::filesystem
+    LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_convert quorvel)
 
@@ -115,19 +115,12 @@ quorvel_test(test_quorvel_stored_settings
     tests/Quorvel/QuorvelStoredSettingsTest.cpp
     tests/Quorvel/StoredSettings${QUORVEL_PLATFORM}.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
-  LIBRARIES torvex_openssl torvex_registry
+  LIBRARIES torvex_pkcs12 torvex_registry
   LABELS quorvel
   RESOURCE_LOCK "${stored_settings_lock}")
 quorvel_test_paths(test_quorvel_stored_settings SOURCES tests/Quorvel/QuorvelStoredSettingsTest.cpp
   DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>" QUORVEL_STORE_PROGRAM="$<TARGET_FILE_NAME:quorvel-store>")
 add_dependencies(test_quorvel_stored_settings quorvel quorvel-store)
-
-quorvel_test(test_quorvel_report
-  SOURCES
-    tests/Quorvel/ContainerAlgorithmReportTest.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
-  LIBRARIES torvex_quorvel
-  LABELS quorvel)
 
 # The help names where the program really looks: the log folder and the configuration file.
 quorvel_test(test_quorvel_help
@@ -141,7 +134,7 @@ quorvel_test(test_quorvel_fips140_3
   SOURCES
     tests/Quorvel/QuorvelFips1403Test.cpp
     tests/Utility/Security/Pkcs12Fixtures.cpp
-  LIBRARIES torvex_openssl
+  LIBRARIES torvex_pkcs12
   LABELS quorvel)
 quorvel_test_paths(test_quorvel_fips140_3 SOURCES tests/Quorvel/QuorvelFips1403Test.cpp
   DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>")

@@ -3,11 +3,12 @@
  * with only the fips and base providers (default properties fips=yes) opens it, and prints the
  * answer quorvel -fips140-3 must give, also as the exit code:
  *   0  PKCS12_parse succeeds and yields a private key and a certificate;
- *   1  it fails because the module lacks an algorithm or refuses a parameter: a fetch failed
- *      (library EVP, reason "unsupported"), or the same file with the same password opens with
- *      the default and legacy providers instead (checked in a second run of this program);
+ *   1  it fails, and the same file with the same password opens with the default and legacy
+ *      providers instead (checked in a second run of this program): only the module stands in
+ *      the way, so converting the file helps;
  *   2  anything else: it does not open even without FIPS restrictions (wrong password, damaged
- *      file, a key or certificate missing, an algorithm no provider has).
+ *      file, a key or certificate missing, an algorithm no provider has), whatever the module
+ *      would also lack.
  * The errors of the FIPS run go to standard error, for the table's reasons.
  *
  *   fips-open CONFIG FILE PASSWORD     CONFIG makes the FIPS-only process (openssl-fips-only.cnf)
@@ -49,24 +50,19 @@ static int open_file(const char *path, const char *password)
     return opened;
 }
 
-/* A fetch that found no implementation: the module lacks the algorithm. */
-static int queue_names_missing_algorithm(void)
+/* The errors of the FIPS run, for the table's reasons. */
+static void print_queue(void)
 {
     unsigned long code;
     const char *data = NULL;
     int flags = 0;
-    int missing = 0;
     char text[256];
 
     while ((code = ERR_get_error_all(NULL, NULL, NULL, &data, &flags)) != 0) {
         ERR_error_string_n(code, text, sizeof(text));
         fprintf(stderr, "%s%s%s\n", text, (flags & ERR_TXT_STRING) && data != NULL ? ": " : "",
                 (flags & ERR_TXT_STRING) && data != NULL ? data : "");
-        if (ERR_GET_LIB(code) == ERR_LIB_EVP
-            && (ERR_GET_REASON(code) == ERR_R_UNSUPPORTED || ERR_GET_REASON(code) == ERR_R_FETCH_FAILED))
-            missing = 1;
     }
-    return missing;
 }
 
 static int opens_unrestricted(const char *file, const char *password)
@@ -117,7 +113,6 @@ int main(int argc, char **argv)
     ERR_clear_error();
     if (open_file(argv[2], argv[3]))
         return answer(0);
-    if (queue_names_missing_algorithm())
-        return answer(1);
+    print_queue();
     return answer(opens_unrestricted(argv[2], argv[3]) ? 1 : 2);
 }

@@ -36,6 +36,9 @@ public:
     virtual bool RefusalIsFinal() const = 0;
     // Whether a file without a MAC is read with the password given (not only with none).
     virtual bool ReadsWithoutMac() const = 0;
+    // Whether what it allows may need OpenSSL's legacy algorithms (RC2, DES, ...). A FIPS policy
+    // allows none of them: the walk loads them only to read on past what it refuses.
+    virtual bool AllowsLegacyAlgorithms() const { return false; }
 
     // The policy of a standard's module, and the one that allows whatever OpenSSL can do.
     static const FipsPolicy& For(Utility::Security::FipsStandard standard);

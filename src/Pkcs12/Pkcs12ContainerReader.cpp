@@ -80,6 +80,11 @@ private:
     // goes on either way, so that the listing holds what follows.
     void Note(const Judgement& judgement)
     {
+        if (!judgement.LetsThrough() || policy_.AllowsLegacyAlgorithms())
+        {
+            // What follows may be what only the legacy algorithms read.
+            Utility::OpenSslManager::Instance().LoadLegacyProvider();
+        }
         reading_.listing.push_back(judgement);
         const std::size_t index = reading_.listing.size() - 1;
         switch (judgement.verdict)
@@ -168,6 +173,13 @@ private:
                 return PKCS12_verify_mac(container, candidate.text, candidate.length) == 1;
             });
         case ProtectionAlgorithm::Kind::Pbmac1:
+            if (mac.derivation == KeyDerivation::Pbkdf2 &&
+                (mac.keyLength < Pkcs12Pbmac1::MinKeyLength || mac.keyLength > Pkcs12Pbmac1::MaxKeyLength))
+            {
+                return Fail("its PBMAC1 MAC asks for a key of " + std::to_string(mac.keyLength) + " bytes, outside the " +
+                            std::to_string(Pkcs12Pbmac1::MinKeyLength) + " to " +
+                            std::to_string(Pkcs12Pbmac1::MaxKeyLength) + " that RFC 9579 allows");
+            }
             return SelectPassword(mac, [this, container, &mac](const Candidate& candidate) {
                 return Pkcs12Pbmac1::Verify(container, der_.data, static_cast<long>(der_.size), mac, candidate.text,
                                             candidate.length);
@@ -267,7 +279,7 @@ private:
             ERR_pop_to_mark();
             if (bags == nullptr)
             {
-                return Fail(DoesNotDecrypt(use));
+                return !CannotReadPastRefusal(algorithm) && Fail(DoesNotDecrypt(use));
             }
             break;
         }
@@ -277,6 +289,16 @@ private:
         }
         return (bags != nullptr || Fail("cannot be opened as a PKCS#12 file: a part's bags do not decode")) &&
                ReadBags(bags.get());
+    }
+
+    // A refused cipher that this OpenSSL lacks while the module's own library has it (IDEA, left
+    // out of Debian's build): the walk cannot read on, and the refusal stands as the answer.
+    bool CannotReadPastRefusal(const ProtectionAlgorithm& algorithm)
+    {
+        const bool refused = !reading_.listing.empty() &&
+                             reading_.listing.back().verdict == Judgement::Verdict::Refused;
+        stopped_ = refused && algorithm.cipher != NID_undef && EVP_get_cipherbynid(algorithm.cipher) == nullptr;
+        return stopped_;
     }
 
     static std::string DoesNotDecrypt(FipsAlgorithmUse use)
@@ -329,7 +351,11 @@ private:
         ERR_set_mark();
         const detail::OpenSslPrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, selected_.For(algorithm), -1));
         ERR_pop_to_mark();
-        return (keyInfo != nullptr || Fail(DoesNotDecrypt(use))) && TakeKey(bag, keyInfo.get());
+        if (keyInfo == nullptr)
+        {
+            return !CannotReadPastRefusal(algorithm) && Fail(DoesNotDecrypt(use));
+        }
+        return TakeKey(bag, keyInfo.get());
     }
 
     // The first key with a copy of its bag's attributes.
@@ -422,14 +448,10 @@ private:
             }
             certificate.release();
         }
-        reading_.opened = true;
-        if (contents.key == nullptr)
+        if (contents.key == nullptr || contents.certificate == nullptr)
         {
-            Fail("holds no private key");
-        }
-        else if (contents.certificate == nullptr)
-        {
-            Fail("holds no certificate");
+            reading_.incomplete = !settled_;
+            Fail(contents.key == nullptr ? "holds no private key" : "holds no certificate");
         }
     }
 
@@ -478,8 +500,6 @@ Pkcs12Reading Pkcs12ContainerReader::Read(Utility::ConstBufferDescriptor der, co
         reading.reason = "larger than " + std::to_string(MaxFileSize) + " bytes, not a PKCS#12 file";
         return reading;
     }
-    // Whatever protects the parts, the walk reads on past what the policy refuses.
-    Utility::OpenSslManager::Instance().LoadLegacyProvider();
     HmacDigestTable::RegisterWithOpenSsl();
     ERR_set_mark();
     const unsigned char* cursor = der.data;

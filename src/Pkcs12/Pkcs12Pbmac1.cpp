@@ -70,8 +70,7 @@ bool ComputeMac(const std::vector<unsigned char>& content, const ProtectionAlgor
     const EVP_MD* prf = EVP_get_digestbynid(mac.prfDigest);
     const EVP_MD* hmacDigest = EVP_get_digestbynid(mac.digest);
     if (mac.kind != ProtectionAlgorithm::Kind::Pbmac1 || mac.derivation != KeyDerivation::Pbkdf2 || prf == nullptr ||
-        hmacDigest == nullptr || !mac.CountUsable() || mac.keyLength < Pkcs12Pbmac1::MinKeyLength ||
-        mac.keyLength > Pkcs12Pbmac1::MaxKeyLength ||
+        hmacDigest == nullptr || !mac.CountUsable() || mac.keyLength < 1 || mac.keyLength > Pkcs12Pbmac1::MaxKeyLength ||
         mac.salt.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     {
         return false;
@@ -103,7 +102,8 @@ bool Pkcs12Pbmac1::Verify(const PKCS12* container, const unsigned char* der, lon
     std::array<unsigned char, EVP_MAX_MD_SIZE> value{};
     unsigned int valueLength = 0;
     ERR_set_mark();
-    const bool computed = expected != nullptr && AuthenticatedSafeContent(der, size, content) &&
+    const bool computed = expected != nullptr && mac.keyLength >= MinKeyLength &&
+                          AuthenticatedSafeContent(der, size, content) &&
                           ComputeMac(content, mac, password, length, value, valueLength);
     ERR_pop_to_mark();
     return computed && static_cast<int>(valueLength) == ASN1_STRING_length(expected) &&
@@ -115,7 +115,7 @@ void Pkcs12Pbmac1::Set(PKCS12* container, const char* password, int length, int 
 {
     const int hmacNid = HmacDigestTable::HmacOf(EVP_MD_get_type(digest));
     const int keyLength = EVP_MD_get_size(digest);
-    if (hmacNid == NID_undef || keyLength < MinKeyLength || saltLength < 0 || iterations < 1)
+    if (hmacNid == NID_undef || keyLength <= 0 || saltLength < 0 || iterations < 1)
     {
         ERR_raise(ERR_LIB_PKCS12, PKCS12_R_MAC_SETUP_ERROR);
         Fail();

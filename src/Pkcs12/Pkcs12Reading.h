@@ -36,8 +36,8 @@ struct Pkcs12Reading
     static constexpr std::size_t NoJudgement = static_cast<std::size_t>(-1);
     std::size_t decidingJudgement = NoJudgement;
     Pkcs12Contents contents;
-    // Whether the walk read the whole file (it may still lack a key or a certificate).
-    bool opened = false;
+    // The answer rests on a file that opened but holds no private key or no certificate.
+    bool incomplete = false;
     // The key-derivation rounds done.
     std::uint64_t work = 0;
 

@@ -19,7 +19,7 @@ void ThrowPkcs12ReadingFailure(const boost::shared_ptr<const Pkcs12Reading>& rea
 {
     const bool refused = reading->outcome == Pkcs12Reading::Outcome::NotCompliant &&
                          reading->decidingJudgement != Pkcs12Reading::NoJudgement;
-    if (!refused && reading->opened)
+    if (reading->incomplete)
     {
         throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
             << Utility::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))

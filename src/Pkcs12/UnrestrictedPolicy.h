@@ -16,6 +16,7 @@ public:
     Judgement JudgeCertificate(const PKCS12_SAFEBAG* bag, const KeyFacts& publicKey) const override;
     bool RefusalIsFinal() const override { return true; }
     bool ReadsWithoutMac() const override { return false; }
+    bool AllowsLegacyAlgorithms() const override { return true; }
 };
 
 }} // namespace Torvex::Pkcs12

@@ -158,9 +158,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
             Pkcs12::FipsPolicy::Unrestricted());
         if (reading.outcome != Pkcs12::Pkcs12Reading::Outcome::Compliant)
         {
-            Say(error, "quorvel-store: " + certificateText +
-                           " does not open as a PKCS#12 file with this password (" + reading.reason +
-                           "); nothing was stored");
+            Say(error, "quorvel-store: " + certificateText + ": " + reading.reason + "; nothing was stored");
             return ExitFailure;
         }
 

@@ -2,6 +2,7 @@
 
 #include "Utility/Security/OpenSslManager.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
+#include "Pkcs12/ProtectionAlgorithm.h"
 
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -145,34 +146,20 @@ Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::s
         return summary;
     }
     using Torvex::Pkcs12::Pkcs12Pbmac1;
+    using Torvex::Pkcs12::ProtectionAlgorithm;
     // OpenSSL 3.0 has no PBMAC1: that MAC is verified by our own code.
-    const bool pbmac1 = Pkcs12Pbmac1::IsPbmac1(container.get());
-    const bool verified = pbmac1 ? Pkcs12Pbmac1::Verify(container.get(), password.c_str(),
-                                                        static_cast<int>(password.size()))
+    const ProtectionAlgorithm mac = ProtectionAlgorithm::DecodeMac(container.get());
+    const bool pbmac1 = mac.kind == ProtectionAlgorithm::Kind::Pbmac1;
+    const bool verified = pbmac1 ? Pkcs12Pbmac1::Verify(container.get(), der.data(), static_cast<long>(der.size()),
+                                                        mac, password.c_str(), static_cast<int>(password.size()))
                                  : PKCS12_verify_mac(container.get(), password.c_str(), -1) == 1;
     if (!verified)
     {
         summary.problem = "the MAC does not verify";
         return summary;
     }
-    const X509_ALGOR* macAlgorithm = nullptr;
-    const ASN1_OCTET_STRING* salt = nullptr;
-    const ASN1_INTEGER* iterations = nullptr;
-    PKCS12_get0_mac(nullptr, &macAlgorithm, &salt, &iterations, container.get());
-    const ASN1_OBJECT* digest = nullptr;
-    X509_ALGOR_get0(&digest, nullptr, nullptr, macAlgorithm);
-    Pkcs12Pbmac1::Parameters parameters;
-    if (pbmac1 && Pkcs12Pbmac1::Decode(macAlgorithm, parameters))
-    {
-        summary.mac = Pkcs12Pbmac1::Describe(macAlgorithm) + " salt " + std::to_string(parameters.salt.size()) +
-                      " iterations " + std::to_string(parameters.iterations);
-    }
-    else
-    {
-        summary.mac = std::string(OBJ_nid2sn(OBJ_obj2nid(digest))) + " salt " +
-                      std::to_string(ASN1_STRING_length(salt)) + " iterations " +
-                      std::to_string(iterations != nullptr ? ASN1_INTEGER_get(iterations) : 1);
-    }
+    summary.mac = mac.Describe() + " salt " + std::to_string(mac.salt.size()) + " iterations " +
+                  std::to_string(mac.iterations);
 
     std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(
         PKCS12_unpack_authsafes(container.get()), [](STACK_OF(PKCS7)* stack) { sk_PKCS7_pop_free(stack, PKCS7_free); });

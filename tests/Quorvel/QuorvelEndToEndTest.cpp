@@ -353,36 +353,35 @@ const ValidateCase ValidateCases[] = {
     {"Latin1Password", "latin1.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
     {"Latin1PasswordTripleDes", "latin1-3des.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
     {"Latin1PasswordWithOtherCase", "latin1.pfx", "caf\xE9-cr\xE8mE", 2, true, "Failed to decode certificate",
-     WrongPasswordReason, "mac verify failure"},
+     WrongPasswordReason, "the file is damaged (integrity check failed)"},
     {"Rc2", "rc2.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+     "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "refuses RC2-40-CBC"},
     {"Rc4", "rc4.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "disabled for fips"},
+     "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "refuses RC4"},
     {"Des", "des.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "disabled for fips"},
+     "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "refuses DES-CBC"},
     {"Md5Mac", "md5mac.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses MD5 (MAC); see -explain", "MD5 for MAC disabled for fips"},
+     "FIPS mode refuses MD5 (MAC); see -explain", "refuses MD5 (MAC)"},
     // The MAC digest is refused before the password is checked.
     {"Md5MacWrongPassword", "md5mac.pfx", WrongPassword, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses MD5 (MAC); see -explain", "MD5 for MAC disabled for fips"},
+     "FIPS mode refuses MD5 (MAC); see -explain", "refuses MD5 (MAC)"},
     // A wrong password fails at the MAC, before the refused bag cipher is reached.
     {"Rc2WrongPassword", "rc2.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
-     "mac verify failure"},
+     "the file is damaged (integrity check failed)"},
     {"AesWrongPassword", "aes.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
-     "mac verify failure"},
+     "the file is damaged (integrity check failed)"},
     {"NoMac", "nomac.pfx", Password, 2, true, "Failed to decode certificate",
-     "has no MAC (integrity check), so it cannot be validated", "mac absent"},
-    {"CertificateOnly", "certonly.pfx", Password, 2, true, "Unknown error while validating certificate",
-     "holds no private key", "Reason: holds no private key"},
-    {"KeyOnly", "keyonly.pfx", Password, 2, true, "Unknown error while validating certificate",
-     "holds no certificate", "Reason: holds no certificate"},
+     "has no MAC (integrity check), so it cannot be validated", "has no MAC"},
+    {"CertificateOnly", "certonly.pfx", Password, 2, true, "Failed to decode certificate",
+     "holds no private key", "Failed to decode certificate: holds no private key"},
+    {"KeyOnly", "keyonly.pfx", Password, 2, true, "Failed to decode certificate",
+     "holds no certificate", "Failed to decode certificate: holds no certificate"},
     {"PemFile", "leaf.pem", Password, 2, true, "Failed to decode certificate", NotContainerReason,
-     "Reason: not a PKCS#12"},
+     "Failed to decode certificate: not a PKCS#12 file"},
     {"Truncated", "truncated.pfx", Password, 2, true, "Failed to decode certificate", NotContainerReason,
-     "Reason: not a PKCS#12"},
-    // OpenSSL queues nothing for empty input: the log says what failed instead.
+     "Failed to decode certificate: not a PKCS#12 file"},
     {"Empty", "empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
-     "empty file, not a PKCS#12 file (OpenSSL queued no error"},
+     "Failed to decode certificate: empty file, not a PKCS#12 file"},
     {"Directory", "directory.pfx", Password, 2, false, "Failed to read the certificate file",
      "cannot read: Is a directory", "Is a directory (system:21)"},
     {"Missing", "missing.pfx", Password, 2, false, "Failed to read the certificate file",
@@ -617,7 +616,8 @@ TEST_F(QuorvelEndToEndTest, PasswordArgumentLeavesTheProcessList)
 // FIPS mode refuses every algorithm of OpenSSL's legacy provider, so a validation never loads it;
 // only listing the key bags inside a part that such an algorithm protects needs it. The dynamic
 // loader names every object it loads when LD_DEBUG=files.
-TEST_F(QuorvelEndToEndTest, ValidationLoadsTheLegacyProviderOnlyToListWhatItProtects)
+// FIPS mode needs no legacy algorithm; they are loaded only to read on past a refusal.
+TEST_F(QuorvelEndToEndTest, ValidationLoadsTheLegacyProviderOnlyToReadOnPastARefusal)
 {
     struct Case
     {
@@ -628,9 +628,9 @@ TEST_F(QuorvelEndToEndTest, ValidationLoadsTheLegacyProviderOnlyToListWhatItProt
     const Case cases[] = {
         {{"/validate", Fixture("aes.pfx"), Password}, 0, false},
         {{"/validate", Fixture("3des.pfx"), Password}, 0, false},
-        {{"/validate", Fixture("rc2.pfx"), Password}, 1, false},
-        {{"/validate", Fixture("des.pfx"), Password}, 1, false},
-        {{"/validate", "-explain", Fixture("rc2.pfx"), Password}, 1, true},
+        {{"/validate", "-explain", Fixture("aes.pfx"), Password}, 0, false},
+        {{"/validate", Fixture("rc2.pfx"), Password}, 1, true},
+        {{"/validate", "-explain", Fixture("des.pfx"), Password}, 1, true},
     };
     for (const Case& c : cases)
     {

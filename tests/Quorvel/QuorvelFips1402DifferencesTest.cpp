@@ -156,9 +156,11 @@ const DifferenceCase DifferenceCases[] = {
      "private key on a curve that FIPS mode does not have: brainpoolP384r1"},
     {"Sm2", [] { return CurveContainer("SM2", false); }, Password, 2,
      "private key on a curve that FIPS mode does not have: SM2"},
-    {"Secp256k1", [] { return CurveContainer("secp256k1", false); }, Password, 2,
-     "private key on a curve that FIPS mode does not have: secp256k1"},
-    // AES key wrap under PBES2 is refused like any cipher without the module's flag.
+    // secp256k1 was no curve of the module's list, but its key decoder built it all the same.
+    {"Secp256k1Named", [] { return CurveContainer("secp256k1", false); }, Password, 0, nullptr},
+    {"Secp256k1Explicit", [] { return CurveContainer("secp256k1", true); }, Password, 0, nullptr},
+    // AES key wrap under PBES2 is refused like any cipher without the module's flag; key wrap
+    // with padding came after 1.0.2, which did not know it.
     {"Aes256WrapKey",
      [] { return BuildContainer(Layout(WrittenAs(Pbes2(NID_aes_256_cbc), NID_id_aes256_wrap), NotEncrypted(),
                                        Password.c_str())); },
@@ -170,7 +172,7 @@ const DifferenceCase DifferenceCases[] = {
     {"Aes192WrapPadKey",
      [] { return BuildContainer(Layout(WrittenAs(Pbes2(NID_aes_192_cbc), NID_id_aes192_wrap_pad), NotEncrypted(),
                                        Password.c_str())); },
-     Password, 1, "FIPS mode refuses id-aes192-wrap-pad (key bag encryption); see -explain"},
+     Password, 2, "uses an algorithm that FIPS mode does not know; see -explain"},
     // A true BOOLEAN became a pointer in 1.0.2; a false one a null pointer, which it skipped.
     {"BooleanLocalKeyId", [] { return BooleanAttributeContainer(NID_localKeyID, true); }, Password, 2,
      "certificate bag attribute holding a BOOLEAN, on which OpenSSL 1.0.2 crashes: localKeyID"},

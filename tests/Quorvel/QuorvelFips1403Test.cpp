@@ -141,8 +141,10 @@ const Fips1403Case Fips1403Cases[] = {
     {"ExplainNamesTheKeyType", "pbmac1-aes.pfx", Password, 0, "", "private key: rsaEncryption: allowed in FIPS mode\n"},
     {"ClassicMacIsRefusedForItsKeyDerivation", "classic-aes.pfx", Password, 1,
      "FIPS mode refuses PKCS12KDF (MAC); see -explain", "MAC: SHA256 (key from PKCS12KDF): refused in FIPS mode\n"},
-    {"ClassicMacIsRefusedWhateverThePassword", "classic-aes.pfx", "wrong", 1,
-     "FIPS mode refuses PKCS12KDF (MAC); see -explain", ""},
+    // Refused, but the file does not open with that password anywhere: nothing to convert.
+    {"ClassicMacWithAWrongPasswordIsNotValidated", "classic-aes.pfx", "wrong", 2,
+     "wrong password, or the file is damaged (integrity check failed)",
+     "MAC: SHA256 (key from PKCS12KDF): refused in FIPS mode\n"},
     {"Pbmac1WithAWrongPasswordDoesNotVerify", "pbmac1-aes.pfx", "wrong", 2,
      "wrong password, or the file is damaged (integrity check failed)", ""},
     {"Pbmac1OverAChangedByteDoesNotVerify", "pbmac1-changed.pfx", Password, 2, nullptr, ""},
@@ -156,7 +158,9 @@ const Fips1403Case Fips1403Cases[] = {
      "key bag encryption: pbeWithSHA1And3-KeyTripleDES-CBC: refused in FIPS mode\n"},
     {"CipherOutsideTheProviderIsRefused", "pbmac1-camellia.pfx", Password, 1,
      "FIPS mode refuses CAMELLIA-256-CBC (certificate bag encryption); see -explain", ""},
-    {"Pbmac1WithMd5IsRefused", "pbmac1-md5.pfx", Password, 1, "FIPS mode refuses MD5 (MAC); see -explain",
+    // MD5 is refused, and its 16-byte key is one that OpenSSL 3.5 takes nowhere.
+    {"Pbmac1WithAKeyUnder20BytesIsNotValidated", "pbmac1-md5.pfx", Password, 2,
+     "its PBMAC1 MAC asks for a key of 16 bytes, outside the 20 to 64 that RFC 9579 allows",
      "MAC: PBMAC1 (HMAC with MD5, PBKDF2 with MD5): refused in FIPS mode\n"},
     {"Pbmac1WithSha3Opens", "pbmac1-sha3.pfx", Password, 0, "", ""},
     {"NoMacIsReadAsItIs", "nomac-aes.pfx", Password, 0, "", "MAC: none: allowed in FIPS mode\n"},

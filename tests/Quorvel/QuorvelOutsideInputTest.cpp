@@ -175,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Bounded key derivation ------------------------------------------------------------------
 
-// A count of 2^31-1 took minutes to hours; it is refused before anything is derived, by both
-// programs, with a reason that names it.
+// A count of 2^31-1 took minutes to hours; it is refused right before that derivation, by both
+// programs, with a reason that names it. A wrong password fails at the MAC before the key bag's
+// count is reached.
 TEST_F(QuorvelOutsideInputTest, RefusesEndlessKeyDerivationAtOnce)
 {
     ContainerLayout mac = Aes();
@@ -184,29 +185,42 @@ TEST_F(QuorvelOutsideInputTest, RefusesEndlessKeyDerivationAtOnce)
     mac.macWrittenIterations = Largest;
     ContainerLayout keyBag = Aes();
     keyBag.key = WrittenIterations(Pbes2(NID_aes_256_cbc), Largest);
+    const std::string limit = "more than the limit of 5000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)";
+    const std::string wrongPassword = "wrong password, or the file is damaged (integrity check failed)";
     const struct
     {
         fs::path file;
         std::string reason;
+        std::string wrongPasswordReason;
     } cases[] = {
-        {Container("mac.pfx", mac), "asks for 2147483647 key-derivation iterations (the MAC: 2147483647), more than "
-                                    "the limit of 10000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)"},
-        {Container("keybag.pfx", keyBag), "asks for 2147487743 key-derivation iterations (the key bag encryption: "
-                                          "2147483647), more than the limit of 10000000 (setting "
-                                          "Torvex.Library.Security.MaxKeyDerivationIterations)"},
+        {Container("mac.pfx", mac),
+         "asks for 2147483647 rounds of key derivation (iterations times key blocks; the MAC: 2147483647), " + limit,
+         ""},
+        // The MAC (2048) and the certificates' part (2048) come first.
+        {Container("keybag.pfx", keyBag),
+         "asks for 2147487743 rounds of key derivation (iterations times key blocks; the key bag encryption: "
+         "2147483647), " + limit,
+         wrongPassword},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file.string());
-        for (const std::vector<std::string>& arguments :
-             {std::vector<std::string>{"/validate", c.file.string(), Password},
-              std::vector<std::string>{"/validate", "-explain", c.file.string(), Password},
-              std::vector<std::string>{"/validate", "-explain", c.file.string(), "wrong"}})
+        for (const std::string& password : {Password, std::string("wrong")})
         {
-            const ChildResult result = Run("quorvel", arguments);
-            EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
-            EXPECT_NE(std::string::npos, result.output.find(NotValidated)) << result.output;
-            EXPECT_EQ("quorvel: " + c.file.string() + ": " + c.reason + "\n", result.errors);
+            for (const bool explain : {false, true})
+            {
+                std::vector<std::string> arguments{"/validate", c.file.string(), password};
+                if (explain)
+                {
+                    arguments.insert(arguments.begin() + 1, "-explain");
+                }
+                const std::string& reason =
+                    password == Password || c.wrongPasswordReason.empty() ? c.reason : c.wrongPasswordReason;
+                const ChildResult result = Run("quorvel", arguments);
+                EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+                EXPECT_NE(std::string::npos, result.output.find(NotValidated)) << result.output;
+                EXPECT_EQ("quorvel: " + c.file.string() + ": " + reason + "\n", result.errors);
+            }
         }
         const ChildResult stored = Run("quorvel-store", {c.file.string()}, Password + "\n");
         EXPECT_EQ(1, stored.exitCode) << stored.output << stored.errors;
@@ -227,8 +241,8 @@ TEST_F(QuorvelOutsideInputTest, ValidatesAFileBelowTheLimit)
 }
 
 // The setting raises the limit: the count is then accepted and the MAC is what fails for a wrong
-// password, and -explain derives no key for a part after that (a count of 2^31-1 would not end).
-TEST_F(QuorvelOutsideInputTest, TheSettingRaisesTheLimitAndExplainDerivesNothingAfterAWrongPassword)
+// password; nothing is derived for a part after that, so -explain lists the MAC only.
+TEST_F(QuorvelOutsideInputTest, TheSettingRaisesTheLimitAndNothingIsDerivedAfterAWrongPassword)
 {
     ContainerLayout layout = Aes();
     layout.certificates = WrittenIterations(Pbes2(NID_aes_256_cbc), Largest);
@@ -238,9 +252,8 @@ TEST_F(QuorvelOutsideInputTest, TheSettingRaisesTheLimitAndExplainDerivesNothing
     EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
     EXPECT_EQ("quorvel: " + file.string() + ": wrong password, or the file is damaged (integrity check failed)\n",
               result.errors);
-    EXPECT_NE(std::string::npos, result.output.find("certificate bag encryption: PBES2 (AES-256-CBC, PBKDF2 with "
-                                                    "hmacWithSHA256): allowed in FIPS mode"))
-        << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("MAC: SHA256: allowed in FIPS mode\n")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("certificate bag encryption")) << result.output;
 
     WriteFile(config, "Torvex.Library.Security.MaxKeyDerivationIterations=20000000\n");
     const ChildResult limited = Run("quorvel", {"/validate", file.string(), Password});

@@ -175,7 +175,7 @@ TEST_F(QuorvelStoredSettingsTest, AFileThatDoesNotOpenLeavesTheStoredSettingsAlo
     const ChildResult refused = Store(Fixture("rc2.pfx"), "wrong");
     EXPECT_EQ(1, refused.exitCode);
     EXPECT_EQ("quorvel-store: " + Fixture("rc2.pfx") +
-                  " does not open as a PKCS#12 file with this password; nothing was stored\n",
+                  ": wrong password, or the file is damaged (integrity check failed); nothing was stored\n",
               refused.errors);
 
     const ChildResult result = Quorvel({"/validate-existing"});

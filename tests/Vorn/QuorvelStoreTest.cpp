@@ -173,7 +173,7 @@ TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
         int exitCode;
         const char* message;
     } cases[] = {
-        {"wrong password", {pfx.Secret().string()}, "wrong\n", "", 1, "does not open as a PKCS#12 file with this password"},
+        {"wrong password", {pfx.Secret().string()}, "wrong\n", "", 1, "wrong password, or the file is damaged (integrity check failed); nothing was stored"},
         {"no password", {pfx.Secret().string()}, "", "", 1, "no password on standard input"},
         {"missing certificate", {(folder_.Path() / "missing.pfx").string()}, "secret\n", "", 1, "No such file or directory"},
         {"zero byte in the password", {pfx.Secret().string()}, std::string("secret\0x\n", 9), "", 1,
@@ -231,7 +231,7 @@ TEST_F(QuorvelStoreTest, AWrongPasswordMakesNoMachineKey)
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
     const ChildResult result = Store({pfx.Secret().string()}, "wrong\n");
     EXPECT_EQ(1, result.exitCode);
-    EXPECT_NE(std::string::npos, result.errors.find("does not open as a PKCS#12 file with this password")) << result.errors;
+    EXPECT_NE(std::string::npos, result.errors.find("wrong password, or the file is damaged (integrity check failed); nothing was stored")) << result.errors;
     EXPECT_FALSE(boost::filesystem::exists(keyFile_));
     EXPECT_EQ("", result.output);
 }

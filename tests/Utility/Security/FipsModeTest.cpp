@@ -2,7 +2,6 @@
 #include "Utility/Security/FipsMode.h"
 #include "Utility/Security/FipsSelfTest.h"
 #include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/OpenSslPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-using Torvex::Utility::Security::detail::OpenSslPointer;
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
@@ -136,16 +134,11 @@ TEST_F(FipsModeTest, AFailedSelfTestLeavesFipsModeOffWithTheFailureQueued)
     EXPECT_EQ("", FipsMode::TakeFirstErrorText());
 }
 
-TEST_F(FipsModeTest, EveryCheckPassesOutsideFipsMode)
+TEST_F(FipsModeTest, DigestChecksPassOutsideFipsMode)
 {
     unsigned long queued = 0;
-    EXPECT_EQ(Verdict::Approved, Judge([] { return FipsMode::CheckDigest(NID_md5, FipsAlgorithmUse::Mac); }, queued));
     EXPECT_EQ(Verdict::Approved,
-              Judge([] { return FipsMode::CheckCipher(NID_rc4, FipsAlgorithmUse::KeyBagEncryption); }, queued));
-    EXPECT_EQ(Verdict::Approved,
-              Judge([] { return FipsMode::CheckPasswordBasedEncryption(NID_pbe_WithSHA1And40BitRC2_CBC,
-                                                                         FipsAlgorithmUse::CertificateBagEncryption); },
-                    queued));
+              Judge([] { return FipsMode::CheckDigest(NID_md5, FipsAlgorithmUse::SignatureDigest); }, queued));
 }
 
 TEST_F(FipsModeTest, DigestsInFipsMode)
@@ -178,200 +171,73 @@ TEST_F(FipsModeTest, DigestsInFipsMode)
     }
 }
 
-// The identifier in the MAC data was looked up by name, among digests and the signature
-// algorithms each digest was registered with.
-TEST_F(FipsModeTest, MacDigestsByTheirIdentifierInFipsMode)
+const char* StatusName(FipsAlgorithmStatus status)
+{
+    switch (status)
+    {
+    case FipsAlgorithmStatus::Approved:
+        return "approved";
+    case FipsAlgorithmStatus::Refused:
+        return "refused";
+    case FipsAlgorithmStatus::Unknown:
+        break;
+    }
+    return "unsupported";
+}
+
+// What each module's tables say of a cipher, for both standards.
+TEST_F(FipsModeTest, CiphersByStandard)
 {
     struct Case
     {
-        int name;
-        Verdict verdict;
-        // For refusals: what the name stood for.
-        int refused;
+        int nid;
+        Verdict fips1402;
+        Verdict fips1403;
     };
     const Case cases[] = {
-        {NID_sha1, Verdict::Approved, 0},
-        {NID_sha256, Verdict::Approved, 0},
-        {NID_sha1WithRSAEncryption, Verdict::Approved, 0},
-        {NID_sha1WithRSA, Verdict::Approved, 0},
-        {NID_sha224WithRSAEncryption, Verdict::Approved, 0},
-        {NID_sha384WithRSAEncryption, Verdict::Approved, 0},
-        {NID_md5, Verdict::Refused, NID_md5},
-        {NID_md5WithRSAEncryption, Verdict::Refused, NID_md5},
-        {NID_shaWithRSAEncryption, Verdict::Refused, NID_sha},
-        {NID_ripemd160WithRSA, Verdict::Refused, NID_ripemd160},
-        {NID_dsaWithSHA1, Verdict::Refused, NID_dsaWithSHA1},
-        {NID_dsaWithSHA1_2, Verdict::Refused, NID_dsaWithSHA1},
-        {NID_dsaWithSHA, Verdict::Refused, NID_dsaWithSHA},
-        {NID_ecdsa_with_SHA1, Verdict::Refused, NID_ecdsa_with_SHA1},
-        {NID_md2, Verdict::Unsupported, 0},
-        {NID_md2WithRSAEncryption, Verdict::Unsupported, 0},
-        {NID_ecdsa_with_SHA256, Verdict::Unsupported, 0},
-        {NID_dsa_with_SHA256, Verdict::Unsupported, 0},
-        {NID_sha512_256WithRSAEncryption, Verdict::Unsupported, 0},
-        {NID_rsaEncryption, Verdict::Unsupported, 0},
+        {NID_aes_128_cbc, Verdict::Approved, Verdict::Approved},
+        {NID_aes_256_cbc, Verdict::Approved, Verdict::Approved},
+        {NID_aes_256_gcm, Verdict::Approved, Verdict::Approved},
+        {NID_aes_192_ctr, Verdict::Approved, Verdict::Approved},
+        {NID_des_ede3_cbc, Verdict::Approved, Verdict::Approved},
+        {NID_des_ede_cbc, Verdict::Refused, Verdict::Refused},
+        {NID_des_cbc, Verdict::Refused, Verdict::Refused},
+        {NID_rc2_40_cbc, Verdict::Refused, Verdict::Refused},
+        {NID_rc4, Verdict::Refused, Verdict::Refused},
+        {NID_bf_cbc, Verdict::Refused, Verdict::Refused},
+        {NID_camellia_256_cbc, Verdict::Refused, Verdict::Refused},
+        // AES key wrap came with 1.0.2 without a FIPS flag; with padding only in 1.1.0.
+        {NID_id_aes256_wrap, Verdict::Refused, Verdict::Approved},
+        {NID_id_aes256_wrap_pad, Verdict::Unsupported, Verdict::Approved},
+        {NID_rc5_cbc, Verdict::Unsupported, Verdict::Unsupported},
+        {NID_aria_128_cbc, Verdict::Unsupported, Verdict::Refused},
+        {NID_chacha20, Verdict::Unsupported, Verdict::Refused},
     };
-    unsigned long queued = 0;
-    EXPECT_EQ(Verdict::Approved, Judge([] { return FipsMode::CheckMacDigest(NID_dsaWithSHA1); }, queued))
-        << "outside FIPS mode";
-    EnableFipsMode();
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(OBJ_nid2ln(c.name));
-        const Verdict verdict = Judge([&] { return FipsMode::CheckMacDigest(c.name); }, queued);
-        EXPECT_STREQ(VerdictName(c.verdict), VerdictName(verdict));
-        if (verdict == Verdict::Refused)
-        {
-            EXPECT_STREQ(OBJ_nid2sn(c.refused), OBJ_nid2sn(FipsMode::GetRefusedAlgorithm(queued)));
-            EXPECT_EQ(static_cast<int>(FipsAlgorithmUse::Mac), FipsMode::GetRefusedUse(queued));
-            const std::string text = ErrorCategoryOpenssl::Instance().message(static_cast<int>(queued));
-            EXPECT_NE(std::string::npos, text.find(std::string(OBJ_nid2sn(c.refused)) + " for MAC disabled for fips"))
-                << text;
-        }
-    }
-}
-
-TEST_F(FipsModeTest, CiphersInFipsMode)
-{
-    EnableFipsMode();
-    const AlgorithmCase cases[] = {
-        {NID_aes_128_cbc, Verdict::Approved},     {NID_aes_256_cbc, Verdict::Approved},
-        {NID_aes_256_gcm, Verdict::Approved},     {NID_aes_192_ctr, Verdict::Approved},
-        {NID_des_ede3_cbc, Verdict::Approved},    {NID_des_ede_cbc, Verdict::Refused},
-        {NID_des_cbc, Verdict::Refused},          {NID_rc2_40_cbc, Verdict::Refused},
-        {NID_rc2_cbc, Verdict::Refused},          {NID_rc4, Verdict::Refused},
-        {NID_bf_cbc, Verdict::Refused},           {NID_camellia_256_cbc, Verdict::Refused},
-        {NID_rc5_cbc, Verdict::Unsupported},      {NID_rc5_ecb, Verdict::Unsupported},
-        {NID_aria_128_cbc, Verdict::Unsupported}, {NID_sm4_cbc, Verdict::Unsupported},
-        {NID_chacha20, Verdict::Unsupported},
-    };
-    for (const AlgorithmCase& c : cases)
     {
         SCOPED_TRACE(OBJ_nid2sn(c.nid));
-        unsigned long queued = 0;
-        const Verdict verdict =
-            Judge([&] { return FipsMode::CheckCipher(c.nid, FipsAlgorithmUse::CertificateBagEncryption); }, queued);
-        EXPECT_STREQ(VerdictName(c.verdict), VerdictName(verdict));
-        if (verdict == Verdict::Refused)
-        {
-            EXPECT_EQ(c.nid, FipsMode::GetRefusedAlgorithm(queued));
-            EXPECT_EQ(static_cast<int>(FipsAlgorithmUse::CertificateBagEncryption), FipsMode::GetRefusedUse(queued));
-        }
+        EXPECT_STREQ(VerdictName(c.fips1402), StatusName(FipsMode::ClassifyCipher(FipsStandard::Fips1402, c.nid)));
+        EXPECT_STREQ(VerdictName(c.fips1403), StatusName(FipsMode::ClassifyCipher(FipsStandard::Fips1403, c.nid)));
     }
 }
 
-using AlgorithmPointer = Torvex::Utility::Security::detail::OpenSslAlgorithmPointer;
-
-AlgorithmPointer Pbe(int scheme)
+// secp256k1 loaded in 1.0.2's module, not in 3.5's provider; both have the NIST curves.
+TEST_F(FipsModeTest, CurvesByStandard)
 {
-    return AlgorithmPointer(PKCS5_pbe_set(scheme, 2048, nullptr, 0));
-}
-
-AlgorithmPointer Pbes2(int cipher, int prf)
-{
-    return AlgorithmPointer(PKCS5_pbe2_set_iv(EVP_get_cipherbynid(cipher), 2048, nullptr, 0, nullptr, prf));
-}
-
-// PBES2 naming a cipher that this OpenSSL lacks (AES-128 parameters under its identifier).
-AlgorithmPointer Pbes2Labelled(int cipher, int prf)
-{
-    AlgorithmPointer algorithm = Pbes2(NID_aes_128_cbc, prf);
-    OpenSslPointer<PBE2PARAM, PBE2PARAM_free> parameters(
-        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
-    if (parameters == nullptr || X509_ALGOR_set0(parameters->encryption, OBJ_nid2obj(cipher), -1, nullptr) != 1 ||
-        ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter) == nullptr)
+    for (const int curve : {NID_X9_62_prime192v1, NID_secp224r1, NID_X9_62_prime256v1, NID_secp521r1, NID_sect163k1,
+                            NID_sect163r2, NID_sect571r1})
     {
-        algorithm.reset();
+        SCOPED_TRACE(OBJ_nid2sn(curve));
+        EXPECT_TRUE(FipsMode::HasCurve(FipsStandard::Fips1402, curve));
+        EXPECT_TRUE(FipsMode::HasCurve(FipsStandard::Fips1403, curve));
     }
-    return algorithm;
-}
-
-AlgorithmPointer Scrypt()
-{
-    return AlgorithmPointer(PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, 1024, 8, 1));
-}
-
-// An algorithm identifier with the OID and no parameters.
-AlgorithmPointer Bare(int nid)
-{
-    AlgorithmPointer algorithm(X509_ALGOR_new());
-    X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(nid), V_ASN1_UNDEF, nullptr);
-    return algorithm;
-}
-
-TEST_F(FipsModeTest, PasswordBasedEncryptionChecksInTheOrderOfUse)
-{
-    struct Case
+    EXPECT_TRUE(FipsMode::HasCurve(FipsStandard::Fips1402, NID_secp256k1));
+    EXPECT_FALSE(FipsMode::HasCurve(FipsStandard::Fips1403, NID_secp256k1));
+    for (const int curve : {NID_brainpoolP256r1, NID_sm2, NID_X9_62_prime239v1})
     {
-        std::string name;
-        AlgorithmPointer algorithm;
-        Verdict verdict;
-        // The refused algorithm, for refusals.
-        int refused;
-    };
-    std::vector<Case> cases;
-    cases.push_back({"PKCS#12 triple DES", Pbe(NID_pbe_WithSHA1And3_Key_TripleDES_CBC), Verdict::Approved, 0});
-    cases.push_back({"PKCS#12 two-key triple DES", Pbe(NID_pbe_WithSHA1And2_Key_TripleDES_CBC), Verdict::Refused,
-                     NID_des_ede_cbc});
-    cases.push_back({"PKCS#12 RC2-40", Pbe(NID_pbe_WithSHA1And40BitRC2_CBC), Verdict::Refused, NID_rc2_40_cbc});
-    cases.push_back({"PKCS#12 40-bit RC4", Pbe(NID_pbe_WithSHA1And40BitRC4), Verdict::Refused, NID_rc4_40});
-    cases.push_back({"PBES1 MD5 and DES: the digest first", Pbe(NID_pbeWithMD5AndDES_CBC), Verdict::Refused, NID_md5});
-    cases.push_back({"PBES1 SHA-1 and DES", Pbe(NID_pbeWithSHA1AndDES_CBC), Verdict::Refused, NID_des_cbc});
-    cases.push_back({"PBES1 MD2 and DES: MD2 unknown", Pbe(NID_pbeWithMD2AndDES_CBC), Verdict::Unsupported, 0});
-    cases.push_back({"PBES1 MD2 and RC2: MD2 unknown", Pbe(NID_pbeWithMD2AndRC2_CBC), Verdict::Unsupported, 0});
-    cases.push_back({"PBES2 RC5 with SHA-256", Pbes2Labelled(NID_rc5_cbc, NID_hmacWithSHA256), Verdict::Unsupported, 0});
-    cases.push_back({"PBES2 AES with SHA-256", Pbes2(NID_aes_256_cbc, NID_hmacWithSHA256), Verdict::Approved, 0});
-    cases.push_back({"PBES2 triple DES with SHA-1", Pbes2(NID_des_ede3_cbc, NID_hmacWithSHA1), Verdict::Approved, 0});
-    cases.push_back({"PBES2 AES with MD5", Pbes2(NID_aes_128_cbc, NID_hmacWithMD5), Verdict::Refused, NID_md5});
-    cases.push_back(
-        {"PBES2 DES with MD5: the cipher first", Pbes2(NID_des_cbc, NID_hmacWithMD5), Verdict::Refused, NID_des_cbc});
-    cases.push_back({"PBES2 ARIA with MD5: the unknown cipher first", Pbes2(NID_aria_128_cbc, NID_hmacWithMD5),
-                     Verdict::Unsupported, 0});
-    cases.push_back(
-        {"PBES2 AES with SHA-512/256", Pbes2(NID_aes_256_cbc, NID_hmacWithSHA512_256), Verdict::Unsupported, 0});
-    cases.push_back({"PBES2 AES with SHA3-256", Pbes2(NID_aes_256_cbc, NID_hmac_sha3_256), Verdict::Unsupported, 0});
-    cases.push_back({"PBES2 with scrypt", Scrypt(), Verdict::Unsupported, 0});
-    cases.push_back({"PBES2 without parameters", Bare(NID_pbes2), Verdict::Unsupported, 0});
-    cases.push_back({"a cipher where a scheme belongs", Bare(NID_aes_256_cbc), Verdict::Unsupported, 0});
-
-    EnableFipsMode();
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ASSERT_NE(nullptr, c.algorithm);
-        unsigned long queued = 0;
-        const Verdict verdict = Judge(
-            [&] { return FipsMode::CheckPasswordBasedEncryption(c.algorithm.get(), FipsAlgorithmUse::KeyBagEncryption); },
-            queued);
-        EXPECT_STREQ(VerdictName(c.verdict), VerdictName(verdict));
-        if (verdict == Verdict::Refused)
-        {
-            EXPECT_STREQ(OBJ_nid2sn(c.refused), OBJ_nid2sn(FipsMode::GetRefusedAlgorithm(queued)));
-            EXPECT_EQ(static_cast<int>(FipsAlgorithmUse::KeyBagEncryption), FipsMode::GetRefusedUse(queued));
-        }
-    }
-}
-
-TEST_F(FipsModeTest, PasswordBasedEncryptionByNidAsTheWriterTakesIt)
-{
-    const AlgorithmCase cases[] = {
-        {0, Verdict::Approved},
-        {-1, Verdict::Approved},
-        {NID_pbe_WithSHA1And3_Key_TripleDES_CBC, Verdict::Approved},
-        {NID_aes_256_cbc, Verdict::Approved},
-        {NID_pbe_WithSHA1And40BitRC2_CBC, Verdict::Refused},
-        {NID_pbeWithMD5AndDES_CBC, Verdict::Refused},
-        {NID_des_cbc, Verdict::Refused},
-        {NID_aria_256_cbc, Verdict::Unsupported},
-    };
-    EnableFipsMode();
-    for (const AlgorithmCase& c : cases)
-    {
-        SCOPED_TRACE(c.nid);
-        unsigned long queued = 0;
-        EXPECT_STREQ(VerdictName(c.verdict),
-                     VerdictName(Judge([&] { return FipsMode::CheckPasswordBasedEncryption(c.nid, FipsAlgorithmUse::KeyBagEncryption); },
-                                       queued)));
+        SCOPED_TRACE(OBJ_nid2sn(curve));
+        EXPECT_FALSE(FipsMode::HasCurve(FipsStandard::Fips1402, curve));
+        EXPECT_FALSE(FipsMode::HasCurve(FipsStandard::Fips1403, curve));
     }
 }
 

@@ -19,6 +19,7 @@
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 using namespace Pkcs12Fixtures;
 
 namespace {

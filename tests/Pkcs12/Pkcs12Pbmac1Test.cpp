@@ -1,4 +1,5 @@
 #include "Pkcs12/Pkcs12Pbmac1.h"
+#include "Pkcs12/ProtectionAlgorithm.h"
 
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 using Torvex::Pkcs12::Pkcs12Pbmac1;
+using Torvex::Pkcs12::ProtectionAlgorithm;
 using namespace Torvex::Test;
 
 namespace {
@@ -62,7 +64,9 @@ bool Verifies(const Pkcs12Fixtures::Bytes& der, const std::string& password)
 {
     const Pkcs12Pointer container = Decode(der);
     const bool verified =
-        container != nullptr && Pkcs12Pbmac1::Verify(container.get(), password.c_str(), static_cast<int>(password.size()));
+        container != nullptr && Pkcs12Pbmac1::Verify(container.get(), der.data(), static_cast<long>(der.size()),
+                                                      ProtectionAlgorithm::DecodeMac(container.get()), password.c_str(),
+                                                      static_cast<int>(password.size()));
     ERR_clear_error();
     return verified;
 }
@@ -92,12 +96,9 @@ TEST_P(Pkcs12Pbmac1SetTest, WritesAMacThatVerifiesWithThePasswordOnly)
     EXPECT_FALSE(Verifies(der, ""));
 
     const Pkcs12Pointer container = Decode(der);
-    ASSERT_TRUE(Pkcs12Pbmac1::IsPbmac1(container.get()));
-    const X509_ALGOR* algorithm = nullptr;
-    PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container.get());
-    Pkcs12Pbmac1::Parameters parameters;
-    ASSERT_TRUE(Pkcs12Pbmac1::Decode(algorithm, parameters));
-    EXPECT_EQ(EVP_MD_get_type(digest), parameters.hmacDigest);
+    const ProtectionAlgorithm parameters = ProtectionAlgorithm::DecodeMac(container.get());
+    ASSERT_EQ(ProtectionAlgorithm::Kind::Pbmac1, parameters.kind);
+    EXPECT_EQ(EVP_MD_get_type(digest), parameters.digest);
     EXPECT_EQ(EVP_MD_get_type(digest), parameters.prfDigest);
     EXPECT_EQ(static_cast<std::size_t>(c.saltLength), parameters.salt.size());
     EXPECT_EQ(1500, parameters.iterations);
@@ -141,11 +142,6 @@ TEST(Pkcs12Pbmac1Test, RefusesKeysShorterThan20Bytes)
 {
     const Pkcs12Fixtures::Bytes der = MakePbmac1Container(EVP_sha1(), 16);
     ASSERT_TRUE(Verifies(der, Password));
-    const Pkcs12Pointer container = Decode(der);
-    const X509_ALGOR* algorithm = nullptr;
-    PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container.get());
-    Pkcs12Pbmac1::Parameters parameters;
-    ASSERT_TRUE(Pkcs12Pbmac1::Decode(algorithm, parameters));
     // SHA-1's 20-byte key is the shortest allowed: the length field's byte 0x14 becomes 0x13.
     Pkcs12Fixtures::Bytes changed = der;
     std::size_t found = 0;

@@ -1,5 +1,5 @@
-#include "Pkcs12Export.h"
-#include "Pkcs12Fixtures.h"
+#include "Utility/Security/Pkcs12Export.h"
+#include "Utility/Security/Pkcs12Fixtures.h"
 
 #include "Support/FileContents.h"
 #include "Support/TestFolder.h"
@@ -33,6 +33,7 @@ using Torvex::Utility::Security::detail::OpenSslPointer;
 
 using namespace Torvex::Utility;
 using namespace Torvex::Utility::Security;
+using namespace Torvex::Pkcs12;
 using namespace Pkcs12Fixtures;
 using namespace Torvex::Test;
 

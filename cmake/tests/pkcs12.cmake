@@ -1,0 +1,18 @@
+# The container tests compare with `openssl pkcs12 -export`: the command line tool on Linux, the
+# library's PKCS12_create with the tool's choices on Windows.
+quorvel_test(test_pkcs12
+  SOURCES
+    tests/Utility/Security/Pkcs12Export${QUORVEL_PLATFORM}.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Pkcs12/X509CertificateAndPrivateKeyOpenSslTest.cpp
+  LIBRARIES torvex_pkcs12
+  LABELS openssl)
+
+# The PBMAC1 MAC: set and verified here; OpenSSL 3.5 verifies what is set when
+# scripts/fips140-3-compare.sh runs the reference test with QUORVEL_FIPS_REFERENCE.
+quorvel_test(test_pkcs12_pbmac1
+  SOURCES
+    tests/Pkcs12/Pkcs12Pbmac1Test.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_pkcs12
+  LABELS openssl)
