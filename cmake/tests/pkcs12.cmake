@@ -16,3 +16,14 @@ quorvel_test(test_pkcs12_pbmac1
     tests/Utility/Security/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
   LABELS openssl)
+
+# The policies' judgements, the decoding of each protection algorithm and the walk over real
+# containers under each standard, with the bound on key-derivation work.
+quorvel_test(test_pkcs12_reader
+  SOURCES
+    tests/Pkcs12/FipsPolicyTest.cpp
+    tests/Pkcs12/ProtectionAlgorithmTest.cpp
+    tests/Pkcs12/Pkcs12ContainerReaderTest.cpp
+    tests/Utility/Security/Pkcs12Fixtures.cpp
+  LIBRARIES torvex_pkcs12
+  LABELS openssl)

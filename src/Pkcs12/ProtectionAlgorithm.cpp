@@ -126,6 +126,28 @@ std::uint64_t Blocks(int bytes, int digestNid)
     return bytes <= 0 ? 0 : static_cast<std::uint64_t>((bytes + size - 1) / size);
 }
 
+// What one round with `digestNid` costs, in rounds of SHA-256 (measured with PKCS5_PBKDF2_HMAC):
+// MD5, SHA-1 and SHA-2 with 32-bit words cost about the same, SHA-2 with 64-bit words about twice
+// that, SHA-3 about four times; a digest OpenSSL does not know counts as the dearest.
+std::uint64_t RoundCost(int digestNid)
+{
+    switch (digestNid)
+    {
+    case NID_md5:
+    case NID_sha1:
+    case NID_sha224:
+    case NID_sha256:
+        return 1;
+    case NID_sha384:
+    case NID_sha512:
+    case NID_sha512_224:
+    case NID_sha512_256:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
 int CipherKeyLength(int cipherNid)
 {
     const EVP_CIPHER* cipher = EVP_get_cipherbynid(cipherNid);
@@ -335,27 +357,31 @@ std::uint64_t ProtectionAlgorithm::Work() const
     {
     case Kind::ClassicMac:
         // The MAC's key is as long as its digest's output: one block.
-        return count;
+        return Saturated(count, RoundCost(digest));
     case Kind::PbeScheme:
         if (derivation == KeyDerivation::Pbkdf1)
         {
-            return count;
+            return Saturated(count, RoundCost(digest));
         }
         // The key and the IV are derived one after the other.
-        return Saturated(count, Blocks(CipherKeyLength(cipher), digest) + Blocks(CipherIvLength(cipher), digest));
+        return Saturated(Saturated(count, RoundCost(digest)),
+                         Blocks(CipherKeyLength(cipher), digest) + Blocks(CipherIvLength(cipher), digest));
     case Kind::Pbes2:
         if (derivation == KeyDerivation::Scrypt)
         {
             return scryptCost;
         }
         return derivation == KeyDerivation::Pbkdf2
-                   ? Saturated(count, Blocks(keyLength > 0 ? keyLength : CipherKeyLength(cipher), prfDigest))
+                   ? Saturated(Saturated(count, RoundCost(prfDigest)),
+                               Blocks(keyLength > 0 ? keyLength : CipherKeyLength(cipher), prfDigest))
                    : 0;
     case Kind::Pbmac1:
     {
         const EVP_MD* hmacDigest = EVP_get_digestbynid(digest);
         const int length = keyLength > 0 ? keyLength : hmacDigest != nullptr ? EVP_MD_get_size(hmacDigest) : 64;
-        return derivation == KeyDerivation::Pbkdf2 ? Saturated(count, Blocks(length, prfDigest)) : 0;
+        return derivation == KeyDerivation::Pbkdf2
+                   ? Saturated(Saturated(count, RoundCost(prfDigest)), Blocks(length, prfDigest))
+                   : 0;
     }
     case Kind::NoMac:
     case Kind::Unknown:

@@ -71,9 +71,10 @@ struct ProtectionAlgorithm
     static ProtectionAlgorithm DecodeMac(const PKCS12* container);
 
     bool CountUsable() const { return countText.empty(); }
-    // The key-derivation work one derivation asks for: iterations times the blocks it derives
-    // (each block is a run of the iterations); scrypt counts N*r*p. Saturates; 0 for what derives
-    // nothing from the password.
+    // The key-derivation work one derivation asks for, in rounds of SHA-256: iterations times the
+    // blocks it derives (each block is a run of the iterations), each round weighted by what its
+    // digest costs (SHA-512 twice, SHA-3 four times); scrypt counts N*r*p. Saturates; 0 for what
+    // derives nothing from the password.
     std::uint64_t Work() const;
     // "PBES2 (AES-256-CBC, PBKDF2 with hmacWithSHA256)", "pbeWithSHA1And40BitRC2-CBC", "SHA256", ...
     std::string Describe() const;

@@ -185,7 +185,7 @@ TEST_F(QuorvelOutsideInputTest, RefusesEndlessKeyDerivationAtOnce)
     mac.macWrittenIterations = Largest;
     ContainerLayout keyBag = Aes();
     keyBag.key = WrittenIterations(Pbes2(NID_aes_256_cbc), Largest);
-    const std::string limit = "more than the limit of 5000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)";
+    const std::string limit = "more than the limit of 10000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)";
     const std::string wrongPassword = "wrong password, or the file is damaged (integrity check failed)";
     const struct
     {

@@ -4,6 +4,7 @@
 #include "Utility/Security/OpenSslPointer.h"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -71,7 +72,8 @@ X509_ALGOR* MakeAlgorithm(const Protection& protection)
     {
         return Require(PKCS5_pbe2_set_scrypt(cipher, nullptr, 0, nullptr, 1024, 8, 1), "scrypt");
     }
-    return Require(PKCS5_pbe2_set_iv(cipher, protection.iterations, nullptr, 0, nullptr, protection.prf), "PBES2");
+    return Require(PKCS5_pbe2_set_iv(cipher, protection.iterations, nullptr, protection.saltLength, nullptr, protection.prf),
+                   "PBES2");
 }
 
 // Writes the count that the protection asks for in place of the one used to encrypt.
@@ -290,6 +292,12 @@ Protection WrittenIterations(Protection protection, long long writtenIterations)
     return protection;
 }
 
+Protection WithSaltLength(Protection protection, int saltLength)
+{
+    protection.saltLength = saltLength;
+    return protection;
+}
+
 const Identity& Identity::Shared()
 {
     static const Identity identity;
@@ -354,7 +362,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
     const auto pushKeys = [&] {
         if (sk_PKCS12_SAFEBAG_num(keyBags.get()) > 0)
         {
-            pushPart(MakePart(keyBags.get(), NotEncrypted(), layout.password));
+            pushPart(MakePart(keyBags.get(), layout.keyPart, passwordFor(layout.keyPart)));
         }
     };
     if (layout.keyPartFirst)
@@ -447,6 +455,72 @@ void WriteIdentityPem(const boost::filesystem::path& folder)
 Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes)
 {
     return Torvex::Utility::ConstBufferDescriptor{bytes.data(), bytes.size()};
+}
+
+OpenSslAlgorithmPointer PbeIdentifier(int scheme, int iterations, int saltLength)
+{
+    return OpenSslAlgorithmPointer(
+        Require(PKCS5_pbe_set(scheme, iterations, nullptr, saltLength), "PKCS5_pbe_set"));
+}
+
+OpenSslAlgorithmPointer Pbes2Identifier(int cipher, int prf, int iterations, int saltLength)
+{
+    return OpenSslAlgorithmPointer(Require(PKCS5_pbe2_set_iv(Require(EVP_get_cipherbynid(cipher), "cipher"),
+                                                             iterations, nullptr, saltLength, nullptr, prf),
+                                           "PBES2"));
+}
+
+OpenSslAlgorithmPointer ScryptIdentifier(int cipher, int saltLength, std::uint64_t n, std::uint64_t r, std::uint64_t p)
+{
+    return OpenSslAlgorithmPointer(Require(PKCS5_pbe2_set_scrypt(Require(EVP_get_cipherbynid(cipher), "cipher"),
+                                                                 nullptr, saltLength, nullptr, n, r, p),
+                                           "scrypt"));
+}
+
+OpenSslAlgorithmPointer BareIdentifier(int nid)
+{
+    OpenSslAlgorithmPointer algorithm(Require(X509_ALGOR_new(), "X509_ALGOR_new"));
+    Require(X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(nid), V_ASN1_UNDEF, nullptr), "X509_ALGOR_set0");
+    return algorithm;
+}
+
+OpenSslAlgorithmPointer Relabelled(OpenSslAlgorithmPointer pbes2, int cipher)
+{
+    Protection protection = Pbes2(cipher);
+    protection.writtenAs = cipher;
+    Relabel(pbes2.get(), protection);
+    return pbes2;
+}
+
+void SetCount(ASN1_INTEGER* count, const char* decimal)
+{
+    BIGNUM* number = nullptr;
+    Require(BN_dec2bn(&number, decimal), "BN_dec2bn");
+    const OpenSslPointer<BIGNUM, BN_free> owned(number);
+    Require(BN_to_ASN1_INTEGER(number, count), "BN_to_ASN1_INTEGER");
+}
+
+OpenSslAlgorithmPointer WithDeclaredCount(OpenSslAlgorithmPointer algorithm, const char* decimal)
+{
+    if (OBJ_obj2nid(algorithm->algorithm) != NID_pbes2)
+    {
+        OpenSslPointer<PBEPARAM, PBEPARAM_free> parameters(static_cast<PBEPARAM*>(
+            Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter), "PBE parameters")));
+        SetCount(parameters->iter, decimal);
+        Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBEPARAM), parameters.get(), &algorithm->parameter),
+                "ASN1_TYPE_pack_sequence");
+        return algorithm;
+    }
+    OpenSslPointer<PBE2PARAM, PBE2PARAM_free> parameters(static_cast<PBE2PARAM*>(
+        Require(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter), "PBES2 parameters")));
+    OpenSslPointer<PBKDF2PARAM, PBKDF2PARAM_free> kdf(static_cast<PBKDF2PARAM*>(Require(
+        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), parameters->keyfunc->parameter), "PBKDF2 parameters")));
+    SetCount(kdf->iter, decimal);
+    Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), kdf.get(), &parameters->keyfunc->parameter),
+            "ASN1_TYPE_pack_sequence");
+    Require(ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), parameters.get(), &algorithm->parameter),
+            "ASN1_TYPE_pack_sequence");
+    return algorithm;
 }
 
 } // namespace Pkcs12Fixtures

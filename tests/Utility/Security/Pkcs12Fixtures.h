@@ -37,6 +37,8 @@ struct Protection
     // derive with, or that are no count.
     long long writtenIterations = 0;
     bool rewriteIterations = false;
+    // PBES2's salt length in bytes; 0 for OpenSSL's default.
+    int saltLength = 0;
 };
 
 Protection Pbe(int scheme);
@@ -45,6 +47,7 @@ Protection NotEncrypted();
 Protection WrittenAs(Protection protection, int writtenAs);
 Protection WithIterations(Protection protection, int iterations);
 Protection WrittenIterations(Protection protection, long long writtenIterations);
+Protection WithSaltLength(Protection protection, int saltLength);
 
 // The contents and protection of one container.
 struct ContainerLayout
@@ -68,6 +71,8 @@ struct ContainerLayout
     Protection secondKey = NotEncrypted();
     // The part holding the keys comes before the part holding the certificates.
     bool keyPartFirst = false;
+    // How the part holding the keys is encrypted, besides each key bag's own protection.
+    Protection keyPart = NotEncrypted();
     // The password exactly as OpenSSL receives it (UTF-8); NULL for none.
     const char* password = "";
     // The password as OpenSSL 1.0.2 used it: the MAC and the PKCS#12 PBE schemes get the legacy
@@ -116,5 +121,20 @@ std::string LegacyPasswordForm(const std::string& utf8);
 void WriteIdentityPem(const boost::filesystem::path& folder);
 
 Torvex::Utility::ConstBufferDescriptor View(const Bytes& bytes);
+
+// Algorithm identifiers as OpenSSL writes them, with a random salt of `saltLength` bytes.
+using Torvex::Utility::Security::detail::OpenSslAlgorithmPointer;
+OpenSslAlgorithmPointer PbeIdentifier(int scheme, int iterations, int saltLength);
+OpenSslAlgorithmPointer Pbes2Identifier(int cipher, int prf, int iterations, int saltLength);
+OpenSslAlgorithmPointer ScryptIdentifier(int cipher, int saltLength, std::uint64_t n, std::uint64_t r, std::uint64_t p);
+// The identifier with its nid and no parameters.
+OpenSslAlgorithmPointer BareIdentifier(int nid);
+// A PBES2 identifier whose cipher is written as `cipher` (which this OpenSSL may lack).
+OpenSslAlgorithmPointer Relabelled(OpenSslAlgorithmPointer pbes2, int cipher);
+// The identifier with its iteration count (PBE or PBES2 with PBKDF2) replaced by `decimal`, of any
+// size and sign.
+OpenSslAlgorithmPointer WithDeclaredCount(OpenSslAlgorithmPointer algorithm, const char* decimal);
+// Replaces `count` in place by `decimal`.
+void SetCount(ASN1_INTEGER* count, const char* decimal);
 
 } // namespace Pkcs12Fixtures
