@@ -9,6 +9,7 @@ set(QUORVEL_LIBRARY_LAYERS
   torvex_logging
   torvex_application
   torvex_openssl
+  torvex_tls
   torvex_registry
   torvex_vorn
   torvex_quorvel)
