@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -200,9 +201,11 @@ TlsCheckResult CheckKeyUsage(const Context& context)
                     "the client refuses the certificate (\"unsuitable certificate purpose\"): a TLS server needs "
                     "digitalSignature, keyEncipherment or keyAgreement");
     }
-    const char* tls12 = (usage & KU_DIGITAL_SIGNATURE) != 0
-                            ? nullptr
-                            : context.policy.Tls12NeedsDigitalSignature(TlsKeyFacts::Of(context.key).kind);
+    // The server picks its suites by the certificate's key.
+    const char* tls12 =
+        (usage & KU_DIGITAL_SIGNATURE) != 0
+            ? nullptr
+            : context.policy.Tls12NeedsDigitalSignature(TlsKeyFacts::Of(X509_get0_pubkey(context.leaf)).kind);
     if (tls12 == nullptr)
     {
         return Pass(TlsCheck::KeyUsage, found);
