@@ -10,6 +10,7 @@ set(QUORVEL_LIBRARY_LAYERS
   torvex_application
   torvex_openssl
   torvex_pkcs12
+  torvex_tls
   torvex_registry
   torvex_vorn
   torvex_quorvel)
