@@ -10,7 +10,7 @@ add_library(torvex_quorvel STATIC
 )
 quorvel_target(torvex_quorvel)
 target_link_libraries(torvex_quorvel PRIVATE nlohmann_json::nlohmann_json)
-target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_pkcs12 torvex_openssl torvex_logging torvex_core
+target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_pkcs12 torvex_tls torvex_openssl torvex_logging torvex_core
   OpenSSL::Crypto)
 
 if(WIN32)

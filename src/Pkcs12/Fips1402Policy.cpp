@@ -194,7 +194,7 @@ Judgement Fips1402Policy::JudgeKey(const KeyFacts& key) const
     }
     // A curve the module did not have is no refusal: the key did not load. Parameters that match
     // no named curve were a curve like any other to it.
-    const int curve = OBJ_txt2nid(key.group.c_str());
+    const int curve = OBJ_sn2nid(key.group.c_str());
     if (key.type == NID_X9_62_id_ecPublicKey && !key.group.empty() && !FipsMode::HasCurve(standard, curve))
     {
         judgement.CannotOpen("private key on a curve that FIPS mode does not have: " + key.group);

@@ -28,7 +28,7 @@ constexpr int keyTypes[] = {NID_rsaEncryption,  NID_rsassaPss,           NID_dsa
 // (dh_1024_160, dh_2048_224, dh_2048_256) are left out of FIPS builds.
 bool IsSafePrimeGroup(const std::string& group)
 {
-    return group.compare(0, 6, "ffdhe") == 0 || group.compare(0, 5, "modp_") == 0;
+    return group.compare(0, 5, "ffdhe") == 0 || group.compare(0, 5, "modp_") == 0;
 }
 
 bool Judge(int nid, FipsAlgorithmStatus status, Judgement& judgement)
@@ -203,7 +203,7 @@ Judgement Fips1403Policy::JudgeKey(const KeyFacts& key) const
     if (key.type == NID_X9_62_id_ecPublicKey)
     {
         // Parameters that match no named curve are refused as EC itself.
-        const int curve = OBJ_txt2nid(key.group.c_str());
+        const int curve = OBJ_sn2nid(key.group.c_str());
         if (key.group.empty())
         {
             judgement.Refuse(key.type);

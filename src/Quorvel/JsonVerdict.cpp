@@ -31,7 +31,8 @@ void SetName(nlohmann::json& answer, const std::string& key, const std::string& 
 } // namespace
 
 std::string JsonVerdict::Make(const std::string& file, int result, const std::string& resultText,
-                              const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms)
+                              const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms,
+                              const Tls::TlsReadiness* tls)
 {
     nlohmann::json answer;
     SetName(answer, "file", file, true);
@@ -59,6 +60,32 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
             list.push_back(item);
         }
         answer["algorithms"] = list;
+    }
+    if (tls != nullptr)
+    {
+        nlohmann::json checks = nlohmann::json::array();
+        for (const Tls::TlsCheckResult& check : tls->Checks())
+        {
+            nlohmann::json item = {{"check", Tls::TlsCheckId(check.check)},
+                                   {"title", Tls::TlsCheckTitle(check.check)},
+                                   {"outcome", Tls::TlsCheckOutcomeId(check.outcome)},
+                                   {"found", check.found}};
+            if (!check.reason.empty())
+            {
+                item["reason"] = check.reason;
+            }
+            if (!check.outsideName.empty())
+            {
+                item["concerns"] = check.outsideName;
+            }
+            checks.push_back(item);
+        }
+        const std::optional<long> days = tls->DaysUntilExpiry();
+        answer["tls"] = {{"ready", tls->Ready()},
+                         {"tls12", tls->CompletesTls12()},
+                         {"tls13", tls->CompletesTls13()},
+                         {"daysUntilExpiry", days ? nlohmann::json(*days) : nlohmann::json(nullptr)},
+                         {"checks", checks}};
     }
     // The serialiser escapes the C0 controls; the C1 controls and their kin are escaped after it.
     return Utility::OutsideText::ForJson(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +

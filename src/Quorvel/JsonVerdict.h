@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pkcs12/Judgement.h"
+#include "Tls/TlsReadiness.h"
 #include "Quorvel/FailureReason.h"
 
 #include <string>
@@ -20,11 +21,16 @@ namespace Torvex {
 // U+FFFD, so the output is always valid JSON; the exact bytes of such a name are then given in
 // Base64 as well, under "fileBytes" and "reasonConcernsBytes" (absent for UTF-8 names). Control
 // characters, C1 controls included, appear only as "\u" escapes.
+// With -tls, "tls": {"ready": ..., "tls12": ..., "tls13": ..., "daysUntilExpiry": ... (null without
+// a readable notAfter), "checks": [{"check": "chain", "title": ..., "outcome": "pass" | "fail" |
+// "tls1.3-only", "found": ..., "reason": ... (failing checks), "concerns": ... (a name from a
+// certificate, when the reason refers to one)}]}.
 class JsonVerdict
 {
 public:
     static std::string Make(const std::string& file, int result, const std::string& resultText,
-                            const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms);
+                            const FailureReason& reason, const std::vector<Pkcs12::Judgement>* algorithms,
+                            const Tls::TlsReadiness* tls = nullptr);
 };
 
 } // namespace Torvex

@@ -5,6 +5,7 @@
 #include "Quorvel/JsonVerdict.h"
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
+#include "Tls/TlsReadiness.h"
 #include "Quorvel/AtomicFileWriter.h"
 #include "Utility/Framework/ConfigurationErrorsException.h"
 #include "Utility/CommandLinePath.h"
@@ -19,6 +20,9 @@
 #include "Utility/ReadFileToBuffer.h"
 #include "Utility/ErrorInfo.h"
 #include "Utility/Security/FipsMode.h"
+#include "Utility/Security/OpenSslPointer.h"
+#include "Utility/Security/X509CertificateOpenSsl.h"
+#include "Utility/Security/X509KeyOpenSsl.h"
 #include "Pkcs12/FipsPolicy.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
 #include "Pkcs12/Pkcs12Converter.h"
@@ -33,7 +37,9 @@
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/pointer_cast.hpp>
 
+#include <chrono>
 #include <string>
 
 namespace Torvex {
@@ -145,6 +151,7 @@ enum class Option
     Fips1403,
     Explain,
     Json,
+    Tls,
     Help,
 };
 
@@ -163,6 +170,7 @@ const struct
     {L"fips140-3", Option::Fips1403},
     {L"explain", Option::Explain},
     {L"json", Option::Json},
+    {L"tls", Option::Tls},
     {L"help", Option::Help},
     {L"-help", Option::Help},
 };
@@ -235,6 +243,34 @@ FailureReason WriteFailure(const Utility::FilesystemException& error, const std:
     return FailureReason(file, "cannot write the converted file" + (code != nullptr ? ": " + code->message() : ""));
 }
 
+// "TLS: <check>: <found>: passes" and the like, a line a check, for -explain.
+std::string TlsListing(const Tls::TlsReadiness& tls)
+{
+    std::string text;
+    for (const Tls::TlsCheckResult& check : tls.Checks())
+    {
+        text += "TLS: " + std::string(Tls::TlsCheckTitle(check.check)) + ": " + check.found + ": ";
+        switch (check.outcome)
+        {
+        case Tls::TlsCheckOutcome::Pass:
+            text += "passes";
+            break;
+        case Tls::TlsCheckOutcome::Fail:
+            text += "fails (" + check.reason + ")";
+            break;
+        case Tls::TlsCheckOutcome::Tls13Only:
+            text += "TLS 1.3 only (" + check.reason + ")";
+            break;
+        }
+        if (!check.outsideName.empty())
+        {
+            text += ": " + Utility::OutsideText::ForConsole(check.outsideName);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 QuorvelApplication::QuorvelApplication() = default;
@@ -303,6 +339,9 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
             case Option::Json:
                 json_ = true;
                 break;
+            case Option::Tls:
+                tls_ = true;
+                break;
             case Option::Help:
                 help_ = true;
                 break;
@@ -369,6 +408,11 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
     if (!convert_ && (askNewPassword_ || overwrite_))
     {
         UsageError("-new-password and -overwrite go with /convert");
+        return result;
+    }
+    if (convert_ && tls_)
+    {
+        UsageError("-tls goes with /validate or /validate-existing");
         return result;
     }
     if (convert_)
@@ -553,6 +597,7 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
     FailureReason reason;
     RecordingFileLoader loader;
     std::vector<Pkcs12::Judgement> listing;
+    std::optional<Tls::TlsReadiness> tls;
     // Until the stored certificate is read, a failure concerns the stored settings.
     const auto file = [&loader] { return loader.file.empty() ? std::string(StoredSettingsName) : loader.file; };
     try
@@ -571,6 +616,10 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
         {
             listing = container->GetReading()->listing;
         }
+        if (container != nullptr && tls_)
+        {
+            verdict = JudgeStoredTls(*container, loader.file, verdict, reason, tls);
+        }
     }
     catch (const std::exception& error)
     {
@@ -584,7 +633,7 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateExisting()
     {
         verdict = JudgeFailure(file(), reason);
     }
-    Answer(loader.file, verdict, reason, listing);
+    Answer(loader.file, verdict, reason, listing, tls);
     return verdict;
 }
 
@@ -595,15 +644,17 @@ QuorvelApplication::Verdict QuorvelApplication::Validate()
     // Opened by the path the argument names (wide on Windows), shown as the program's text.
     const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
     const std::string file = Utility::CommandLinePath::Text(path);
-    const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, listing);
-    Answer(file, verdict, reason, listing);
+    std::optional<Tls::TlsReadiness> tls;
+    const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, listing, tls_ ? &tls : nullptr);
+    Answer(file, verdict, reason, listing, tls);
     return verdict;
 }
 
 QuorvelApplication::Verdict QuorvelApplication::ValidateFile(const std::string& shown,
                                                              const boost::filesystem::path& path,
                                                              const std::wstring& password, FailureReason& reason,
-                                                             std::vector<Pkcs12::Judgement>& listing) const
+                                                             std::vector<Pkcs12::Judgement>& listing,
+                                                             std::optional<Tls::TlsReadiness>* tls) const
 {
     try
     {
@@ -619,12 +670,71 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateFile(const std::string& 
             LogIfEnabled(LogLevel::Error, "Failed to decode certificate: " + reading.reason);
             reason = FailureReason(shown, reading.reason);
         }
+        const Pkcs12::Pkcs12Contents& contents = reading.contents;
+        if (tls != nullptr && contents.key != nullptr && contents.certificate != nullptr)
+        {
+            return JudgeTls(contents.key.get(), contents.certificate.get(), contents.chain.get(), shown,
+                            VerdictOf(reading), reason, *tls);
+        }
         return VerdictOf(reading);
     }
     catch (...)
     {
         return JudgeFailure(shown, reason);
     }
+}
+
+QuorvelApplication::Verdict QuorvelApplication::JudgeTls(EVP_PKEY* key, X509* leaf, const STACK_OF(X509)* others,
+                                                         const std::string& file, Verdict verdict,
+                                                         FailureReason& reason,
+                                                         std::optional<Tls::TlsReadiness>& tls) const
+{
+    tls = Tls::TlsReadiness::Judge(key, leaf, others, standard_, std::chrono::system_clock::now());
+    if (verdict != Verdict::Compliant || tls->Ready())
+    {
+        return verdict;
+    }
+    // Each finding, which check and why, in the one reason line.
+    std::string text = "a TLS server in FIPS mode cannot serve with it: ";
+    bool first = true;
+    for (const Tls::TlsCheckResult& finding : tls->Findings())
+    {
+        text += (first ? "" : "; ") + std::string(Tls::TlsCheckTitle(finding.check)) + ": " + finding.reason;
+        if (!finding.outsideName.empty())
+        {
+            text += " (" + finding.outsideName + ")";
+        }
+        first = false;
+    }
+    reason = FailureReason(file, text + "; see -explain");
+    LogIfEnabled(LogLevel::Error, "Not ready for TLS in FIPS mode: " + Utility::OutsideText::ForLog(text));
+    return Verdict::NotCompliant;
+}
+
+QuorvelApplication::Verdict QuorvelApplication::JudgeStoredTls(
+    const Pkcs12::X509CertificateAndPrivateKeyOpenSsl& container, const std::string& file, Verdict verdict,
+    FailureReason& reason, std::optional<Tls::TlsReadiness>& tls) const
+{
+    namespace Security = Utility::Security;
+    const auto certificate = boost::dynamic_pointer_cast<Security::X509CertificateOpenSsl>(container.GetCertificate());
+    const auto key = boost::dynamic_pointer_cast<Security::X509KeyOpenSsl>(container.GetPrivateKey());
+    if (!certificate || !key)
+    {
+        return verdict;
+    }
+    const Security::detail::OpenSslX509Pointer leaf(certificate->GetX509Copy());
+    const Security::detail::OpenSslEvpPKeyPointer privateKey(key->GetEvpPKey());
+    const Security::detail::OpenSslX509StackPointer others(sk_X509_new_null());
+    for (const auto& link : certificate->GetChain())
+    {
+        const auto other = boost::dynamic_pointer_cast<Security::X509CertificateOpenSsl>(link);
+        Security::detail::OpenSslX509Pointer copy(other ? other->GetX509Copy() : nullptr);
+        if (copy != nullptr && others != nullptr && sk_X509_push(others.get(), copy.get()) > 0)
+        {
+            copy.release();
+        }
+    }
+    return JudgeTls(privateKey.get(), leaf.get(), others.get(), file, verdict, reason, tls);
 }
 
 QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& file, FailureReason& reason)
@@ -724,7 +834,7 @@ int QuorvelApplication::Convert()
     }
     if (!written)
     {
-        Answer(file, Verdict::NotValidated, reason, std::vector<Pkcs12::Judgement>());
+        Answer(file, Verdict::NotValidated, reason, std::vector<Pkcs12::Judgement>(), std::nullopt);
         return static_cast<int>(Verdict::NotValidated);
     }
 
@@ -734,7 +844,7 @@ int QuorvelApplication::Convert()
         return 1;
     }
     std::vector<Pkcs12::Judgement> listing;
-    Verdict verdict = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, listing);
+    Verdict verdict = ValidateFile(output, writer.TemporaryPath(), newPassword_.Get(), reason, listing, nullptr);
     if (verdict == Verdict::Compliant)
     {
         try
@@ -751,7 +861,7 @@ int QuorvelApplication::Convert()
     {
         reason = FailureReason(output, reason.Text() + "; the copy was not kept");
     }
-    Answer(output, verdict, reason, listing);
+    Answer(output, verdict, reason, listing, std::nullopt);
     return static_cast<int>(verdict);
 }
 
@@ -764,14 +874,15 @@ void QuorvelApplication::Progress(const std::string& line) const
 }
 
 void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
-                                const std::vector<Pkcs12::Judgement>& listing) const
+                                const std::vector<Pkcs12::Judgement>& listing,
+                                const std::optional<Tls::TlsReadiness>& tls) const
 {
     const std::string resultLine = ResultLine(verdict, standard_);
     if (json_)
     {
         Utility::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict),
                                                         resultLine.substr(0, resultLine.size() - 1), reason,
-                                                        explain_ ? &listing : nullptr));
+                                                        explain_ ? &listing : nullptr, tls ? &*tls : nullptr));
     }
     else
     {
@@ -780,7 +891,8 @@ void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const 
         {
             shown.listing = listing;
         }
-        Utility::ConsoleOutput::Write(resultLine + shown.ListingText());
+        Utility::ConsoleOutput::Write(resultLine + shown.ListingText() +
+                                      (explain_ && tls ? TlsListing(*tls) : std::string()));
     }
     // The exit code holds the answer all the same, but an answer that could not be written (a full
     // disk, a closed pipe) is reported.

@@ -2,18 +2,21 @@
 
 #include "Application/IApplication.h"
 #include "Pkcs12/Judgement.h"
+#include "Tls/TlsReadiness.h"
 #include "Utility/Security/FipsStandard.h"
 #include "Utility/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Torvex {
 
 namespace Utility { struct OpenSslCryptographicException; }
+namespace Pkcs12 { class X509CertificateAndPrivateKeyOpenSsl; }
 class FailureReason;
 
 // The tool: switches FIPS mode on, then opens the PKCS#12 file named on the command line
@@ -62,9 +65,17 @@ private:
     bool ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
                                    const std::string& missing) const;
     // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
-    // and the reason; the reading's judgements go to `listing`.
+    // and the reason; the reading's judgements go to `listing`, and with `tls` the TLS judgement of
+    // what the file holds.
     Verdict ValidateFile(const std::string& shown, const boost::filesystem::path& path, const std::wstring& password,
-                         FailureReason& reason, std::vector<Pkcs12::Judgement>& listing) const;
+                         FailureReason& reason, std::vector<Pkcs12::Judgement>& listing,
+                         std::optional<Tls::TlsReadiness>* tls) const;
+    // -tls: whether a TLS server in FIPS mode can serve with the key and certificates; a file that
+    // opens (`verdict` compliant) but cannot serve is not compliant, with every finding in `reason`.
+    Verdict JudgeTls(EVP_PKEY* key, X509* leaf, const STACK_OF(X509)* others, const std::string& file,
+                     Verdict verdict, FailureReason& reason, std::optional<Tls::TlsReadiness>& tls) const;
+    Verdict JudgeStoredTls(const Pkcs12::X509CertificateAndPrivateKeyOpenSsl& container, const std::string& file,
+                           Verdict verdict, FailureReason& reason, std::optional<Tls::TlsReadiness>& tls) const;
     // The verdict and reason of the failure in flight (called from a catch block), logged; `file`
     // is the file the reason names.
     static Verdict JudgeFailure(const std::string& file, FailureReason& reason);
@@ -73,7 +84,7 @@ private:
     // The result line, or the JSON object, with the reading's judgements for -explain, and the
     // reason line.
     void Answer(const std::string& file, Verdict verdict, const FailureReason& reason,
-                const std::vector<Pkcs12::Judgement>& listing) const;
+                const std::vector<Pkcs12::Judgement>& listing, const std::optional<Tls::TlsReadiness>& tls) const;
 
     std::wstring certificatePath_;
     Utility::WipedWString certificatePassword_;
@@ -90,6 +101,7 @@ private:
     bool passwordFromStandardInput_ = false;
     bool explain_ = false;
     bool json_ = false;
+    bool tls_ = false;
     bool help_ = false;
 };
 

@@ -4,8 +4,8 @@ namespace Torvex {
 
 std::string QuorvelHelp::Text()
 {
-    return "Usage: quorvel /validate [-password-stdin] [-fips140-3] [-explain] [-json] FILE [PASSWORD]\n"
-           "       quorvel /validate-existing [-fips140-3] [-explain] [-json]\n"
+    return "Usage: quorvel /validate [-password-stdin] [-fips140-3] [-tls] [-explain] [-json] FILE [PASSWORD]\n"
+           "       quorvel /validate-existing [-fips140-3] [-tls] [-explain] [-json]\n"
            "       quorvel /convert [-password-stdin] [-new-password] [-overwrite] [-fips140-3] [-explain]\n"
            "                [-json] IN OUT\n"
            "       quorvel --version | --help\n"
@@ -37,6 +37,15 @@ std::string QuorvelHelp::Text()
            "  -explain         after the result line, list each algorithm the file uses (the MAC,\n"
            "                   each encrypted part, each key bag) and whether FIPS mode allows it\n"
            "  -json            print one JSON object instead of the text lines\n"
+           "  -tls             also judge whether a TLS server in FIPS mode of the standard can serve\n"
+           "                   with the key and the chain the file holds, and a FIPS-mode client that\n"
+           "                   trusts the chain's top certificate accept them: the key's type, size\n"
+           "                   and curve, the certificate's key, validity, keyUsage and\n"
+           "                   extendedKeyUsage, its signature digests and issuer keys, and the chain\n"
+           "                   up to a self-signed certificate. 0 only when the file opens and all\n"
+           "                   hold, else 1 with each finding. It cannot know the client's own trust\n"
+           "                   store and policy. Run it before switching FIPS mode on:\n"
+           "                   quorvel /validate-existing -tls [-fips140-3] -explain\n"
            "  -fips140-3       answer for FIPS 140-3 instead of FIPS 140-2 (see Verdicts); /convert:\n"
            "                   give the copy a PBMAC1 MAC, which FIPS 140-3 modules take\n"
            "  --version        print the version and the OpenSSL version, then exit 0\n"

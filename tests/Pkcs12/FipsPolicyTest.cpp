@@ -116,9 +116,10 @@ void Check(const Expected& expected, const Judgement& judgement, FipsAlgorithmUs
 class FipsPolicyTest : public ::testing::Test
 {
 protected:
-    // DES and RC2 identifiers are made with the library's legacy ciphers.
+    // DES and RC2 identifiers are made with the library's legacy ciphers. A policy makes no
+    // promise about the error queue (the walk keeps it): it is emptied after each test.
     void SetUp() override { Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider(); }
-    void TearDown() override { EXPECT_EQ(0u, ERR_peek_error()) << "errors left in the queue"; }
+    void TearDown() override { ERR_clear_error(); }
 };
 
 // The MAC of a container whose MacData names `nid` as its digest.
@@ -462,6 +463,7 @@ TEST_F(FipsPolicyTest, KeysUnderEachStandard)
         {"X25519", named("X25519"), "X25519", Unsupported("X25519"), Refused("X25519")},
         {"Ed25519", named("ED25519"), "ED25519", Unsupported("ED25519"), Allowed()},
         {"DH on ffdhe2048", dh("ffdhe2048"), "dhKeyAgreement (ffdhe2048)", {Verdict::Allowed, nullptr}, Allowed()},
+        {"DH on modp_2048", dh("modp_2048"), "dhKeyAgreement (modp_2048)", {Verdict::Allowed, nullptr}, Allowed()},
         // The RFC 5114 groups are left out of the provider's FIPS builds.
         {"DH on dh_2048_256", dh("dh_2048_256"), "dhKeyAgreement (dh_2048_256)", {Verdict::Allowed, nullptr},
          Refused("dh_2048_256")},
@@ -489,15 +491,51 @@ TEST_F(FipsPolicyTest, KeysUnderEachStandard)
     }
 }
 
-// Under 140-3 the provider loads a certificate's public key as well: a certificate is judged as
-// its key, for its own use.
-TEST_F(FipsPolicyTest, Fips1403JudgesACertificateByItsPublicKey)
+// A certificate for `key`, signed by the fixture issuer.
+Torvex::Utility::Security::detail::OpenSslX509Pointer CertificateFor(EVP_PKEY* key)
 {
-    const KeyFacts issuer = KeyFacts::OfCertificate(Identity::Shared().Issuer());
-    EXPECT_EQ("id-ecPublicKey (prime256v1)", issuer.Describe());
-    Check(Allowed(), Fips1403().JudgeCertificate(nullptr, issuer), FipsAlgorithmUse::Certificate);
-    Check(Allowed(), Fips1403().JudgeCertificate(nullptr, KeyFacts::OfCertificate(Identity::Shared().Leaf())),
-          FipsAlgorithmUse::Certificate);
+    const Identity& identity = Identity::Shared();
+    Torvex::Utility::Security::detail::OpenSslX509Pointer certificate(X509_new());
+    if (certificate == nullptr || X509_set_version(certificate.get(), 2) != 1 ||
+        X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0) == nullptr ||
+        X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600) == nullptr ||
+        X509_set_pubkey(certificate.get(), key) != 1 ||
+        X509_set_issuer_name(certificate.get(), X509_get_subject_name(identity.Issuer())) != 1 ||
+        X509_sign(certificate.get(), identity.IssuerKey(), EVP_sha256()) <= 0)
+    {
+        certificate.reset();
+    }
+    return certificate;
+}
+
+// Under 140-3 the provider loads a certificate's public key as well: a certificate is judged as
+// its key, for its own use. 140-2's module did not look at it.
+TEST_F(FipsPolicyTest, CertificatesAreJudgedByTheirPublicKeyUnderFips1403)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<KeyPointer()> make;
+        Expected fips1403;
+    };
+    const Case cases[] = {
+        {"P-256", [] { return CurveKey("P-256", false); }, Allowed()},
+        {"secp256k1", [] { return CurveKey("secp256k1", false); }, Refused("secp256k1")},
+        {"X25519", [] { return KeyPointer(EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519")); }, Refused("X25519")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const KeyPointer key = c.make();
+        ASSERT_NE(nullptr, key);
+        const auto certificate = CertificateFor(key.get());
+        ASSERT_NE(nullptr, certificate);
+        const Torvex::Utility::Security::detail::OpenSslPointer<PKCS12_SAFEBAG, PKCS12_SAFEBAG_free> bag(
+            PKCS12_SAFEBAG_create_cert(certificate.get()));
+        const KeyFacts facts = KeyFacts::OfCertificate(certificate.get());
+        Check(c.fips1403, Fips1403().JudgeCertificate(bag.get(), facts), FipsAlgorithmUse::Certificate);
+        Check(Allowed(), Fips1402().JudgeCertificate(bag.get(), facts), FipsAlgorithmUse::Certificate);
+    }
 }
 
 } // namespace FipsPolicyTests

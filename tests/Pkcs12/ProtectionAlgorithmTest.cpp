@@ -26,7 +26,7 @@ using namespace Pkcs12Fixtures;
 // left out when `keyLength` is 0.
 OpenSslAlgorithmPointer Pbmac1Identifier(int hmac, int prf, int iterations, int saltLength, int keyLength)
 {
-    const unsigned char salt[32] = {7};
+    unsigned char salt[32] = {7};
     Torvex::Pkcs12::Pbmac1ParametersPointer parameters(Torvex::Pkcs12::PBMAC1PARAM_new());
     OpenSslAlgorithmPointer algorithm(X509_ALGOR_new());
     if (parameters == nullptr || algorithm == nullptr ||
@@ -59,7 +59,11 @@ class ProtectionAlgorithmTest : public ::testing::Test
 {
 protected:
     // RC2 and DES identifiers are made with the library's legacy ciphers.
-    void SetUp() override { Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider(); }
+    void SetUp() override
+    {
+        Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+        ERR_clear_error();
+    }
     void TearDown() override { EXPECT_EQ(0u, ERR_peek_error()) << "errors left in the queue"; }
 };
 
