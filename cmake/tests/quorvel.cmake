@@ -139,3 +139,13 @@ quorvel_test(test_quorvel_fips140_3
 quorvel_test_paths(test_quorvel_fips140_3 SOURCES tests/Quorvel/QuorvelFips1403Test.cpp
   DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>")
 add_dependencies(test_quorvel_fips140_3 quorvel)
+# -tls end to end under both standards, on credentials made in-process, on both platforms.
+quorvel_test(test_quorvel_tls
+  SOURCES
+    tests/Quorvel/QuorvelTlsTest.cpp
+    tests/Tls/TlsCredentials.cpp
+  LIBRARIES torvex_pkcs12 torvex_tls
+  LABELS quorvel)
+quorvel_test_paths(test_quorvel_tls SOURCES tests/Quorvel/QuorvelTlsTest.cpp
+  DEFINITIONS QUORVEL_PROGRAM="$<TARGET_FILE_NAME:quorvel>")
+add_dependencies(test_quorvel_tls quorvel)
