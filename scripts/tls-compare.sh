@@ -154,8 +154,8 @@ key-rsa-3072|-|rsa3072|self|sha256|now|||RSA-3072 serves
 key-rsa-4096|-|rsa4096|self|sha256|now|||RSA-4096 serves
 key-rsa-pss-2048|-|rsa-pss2048|self|sha256|now|||RSA-PSS serves (rsa_pss_pss signatures, TLS 1.2 and 1.3)
 key-dsa-1024|default policy|dsa1024|self|sha256|now|||DSA-1024: "ee key too small"
-key-dsa-2048|provider|dsa2048|self|sha256|now|||DSA-2048: the provider does not sign with DSA, no DSS suite
-key-dsa-3072|provider|dsa3072|self|sha256|now|||DSA-3072: as DSA-2048
+key-dsa-2048|default policy|dsa2048|self|sha256|now|||DSA-2048: no DSS suite in the default list, no DSA in TLS 1.3
+key-dsa-3072|default policy|dsa3072|self|sha256|now|||DSA-3072: as DSA-2048 (the provider would not sign with DSA either)
 key-p192|default policy|p192|self|sha256|now|||P-192: "ee key too small" (96 bits)
 key-p224|provider|p224|self|sha256|now|||P-224: no TLS group of the provider for it
 key-p256|-|p256|self|sha256|now|||P-256 serves
@@ -168,7 +168,7 @@ key-sect283k1|provider|sect283k1|self|sha256|now|||K-283: a curve of the provide
 key-ed25519|-|ed25519|self|-|now|||Ed25519 serves
 key-ed448|-|ed448|self|-|now|||Ed448 serves
 key-x25519|provider|x25519|root-rsa2048|sha256|now|||X25519 cannot sign (and the provider's is fips=no)
-leaf-md5|provider|rsa2048|root-rsa2048|md5|now|||leaf signed with MD5: not in the provider
+leaf-md5|default policy|rsa2048|root-rsa2048|md5|now|||leaf signed with MD5: 39 bits, level 2 needs 112 (nor is MD5 in the provider)
 leaf-sha1|default policy|rsa2048|root-rsa2048|sha1|now|||leaf signed with SHA-1: 63 bits, level 2 needs 112
 leaf-sha224|-|rsa2048|root-rsa2048|sha224|now|||leaf signed with SHA-224 serves
 leaf-sha512|-|rsa2048|root-rsa2048|sha512|now|||leaf signed with SHA-512 serves

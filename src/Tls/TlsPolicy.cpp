@@ -67,7 +67,8 @@ constexpr CurveRule curveRules1402[] = {
     {NID_sect571k1, nullptr, nullptr},        {NID_sect571r1, nullptr, nullptr},
 };
 
-constexpr const char* disabled1402 = "disabled for fips in the module: the client reports a certificate signature failure";
+constexpr const char* disabled1402 =
+    "disabled for fips in the module: the client reports a certificate signature failure";
 constexpr SignatureRule signatureRules1402[] = {
     {NID_sha1, nullptr},
     {NID_sha224, nullptr},
@@ -94,8 +95,8 @@ constexpr KeyRule keyRules1403[] = {
     {TlsKeyKind::Rsa, 2048, eeKeyTooSmall, caKeyTooSmall, nullptr, nullptr},
     {TlsKeyKind::RsaPss, 2048, eeKeyTooSmall, caKeyTooSmall, nullptr, nullptr},
     {TlsKeyKind::Dsa, 2048, eeKeyTooSmall, caKeyTooSmall,
-     "\"no suitable signature algorithm\": the FIPS provider does not sign with DSA, the default cipher list "
-     "has no DSS suite and TLS 1.3 has no DSA",
+     "the default cipher list has no DSS suite (TLS 1.2: \"no shared cipher\"), TLS 1.3 has no DSA (\"no "
+     "suitable signature algorithm\") and the FIPS provider does not sign with DSA",
      nullptr},
     // 112 bits of security; the curve decides the rest (curveRules1403).
     {TlsKeyKind::Ec, 224, eeKeyTooSmall, caKeyTooSmall, nullptr, nullptr},
@@ -133,7 +134,9 @@ constexpr SignatureRule signatureRules1403[] = {
     {NID_sha1,
      "\"CA signature digest algorithm too weak\": a SHA-1 signature has 63 bits of security, the default security "
      "level 2 needs 112 (level 0 would accept it)"},
-    {NID_md5, "MD5 is not in the FIPS provider: the client cannot verify the signature"},
+    {NID_md5,
+     "\"ca md too weak\": an MD5 signature has 39 bits of security, the default security level 2 needs 112; MD5 "
+     "is not in the FIPS provider either"},
 };
 constexpr const char* unknownSignature1403 = "a signature algorithm the FIPS provider does not have";
 
@@ -243,7 +246,8 @@ const char* TlsPolicy::Tls12NeedsDigitalSignature(TlsKeyKind kind) const
         return nullptr;
     }
     return Is1403(standard_) ? "keyUsage without digitalSignature: a TLS 1.2 server offers no suite that signs "
-                               "with this key; only TLS 1.3, which does not look at keyUsage, completes"
+                               "with this key (\"no shared cipher\"); only TLS 1.3, which does not look at "
+                               "keyUsage, completes"
                              : "keyUsage without digitalSignature: a TLS 1.2 server offers no suite that signs "
                                "with this key (OpenSSL 1.0.2 has no TLS 1.3)";
 }
