@@ -24,11 +24,15 @@ constexpr FipsStandard standard = FipsStandard::Fips1403;
 constexpr int keyTypes[] = {NID_rsaEncryption,  NID_rsassaPss,           NID_dsa,     NID_dhKeyAgreement,
                             NID_dhpublicnumber, NID_X9_62_id_ecPublicKey, NID_ED25519, NID_ED448};
 
-// The provider's finite-field groups: the safe primes of RFC 7919 and RFC 3526. The RFC 5114 groups
-// (dh_1024_160, dh_2048_224, dh_2048_256) are left out of FIPS builds.
+// The provider's finite-field groups: the safe primes of RFC 7919 and RFC 3526 of 2048 bits and
+// more. modp_1536 and the RFC 5114 groups (dh_1024_160, dh_2048_224, dh_2048_256) are left out of
+// FIPS builds.
+constexpr const char* safePrimeGroups[] = {"ffdhe2048", "ffdhe3072", "ffdhe4096", "ffdhe6144", "ffdhe8192",
+                                           "modp_2048", "modp_3072", "modp_4096", "modp_6144", "modp_8192"};
+
 bool IsSafePrimeGroup(const std::string& group)
 {
-    return group.compare(0, 5, "ffdhe") == 0 || group.compare(0, 5, "modp_") == 0;
+    return std::find(std::begin(safePrimeGroups), std::end(safePrimeGroups), group) != std::end(safePrimeGroups);
 }
 
 bool Judge(int nid, FipsAlgorithmStatus status, Judgement& judgement)

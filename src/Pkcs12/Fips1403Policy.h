@@ -11,7 +11,7 @@ namespace Torvex { namespace Pkcs12 {
 // a count under 1000 only clears the provider's approval indicator. A file without a MAC is read
 // as it is. Every key the file holds, private or in a certificate, must be one the provider
 // loads: RSA, RSA-PSS, DSA, EdDSA, EC on the NIST curves (named, or given by parameters that match
-// one), DH on the safe-prime groups (ffdhe, modp). A refusal counts only when the file opens with
+// one), DH on the safe-prime groups of 2048 bits and more. A refusal counts only when the file opens with
 // every provider: otherwise nothing was checked.
 class Fips1403Policy : public FipsPolicy
 {
