@@ -19,6 +19,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
 #include <limits>
 
 namespace Torvex { namespace Vorn {
@@ -73,7 +74,7 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
         std::string message = "version: ";
         // A stored value, shown as outside text.
         message += Utility::OutsideText::ForLog(Utility::WideToUtf8(toolVersion));
-        message += "length: ";
+        message += ", length: ";
         message += std::to_string(toolVersion.size());
         message += "\n";
         logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
@@ -91,6 +92,25 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
             << Utility::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
     }
 
+    // A missing or empty protected password is the stored value's fault, not the file's: opened
+    // with no password the file would be blamed for it.
+    if (password.empty())
+    {
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
+            << Utility::TagOperatorReason("no stored password (NUVCertPass is missing or empty)");
+    }
+    // The product resolves a relative path against a folder of its own that nobody else knows;
+    // against the caller's current folder the answer would depend on where the tool was started.
+    const boost::filesystem::path certificatePath =
+        VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile));
+    if (!certificatePath.is_absolute())
+    {
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
+            << Utility::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
+                                          Utility::WideToUtf8(certificateFile) + ")");
+    }
     // The entropy is looked up only now, so that a configuration fault cannot affect a machine
     // without stored settings.
     const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
@@ -118,8 +138,7 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
         throw;
     }
 
-    const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-        loader->Load(VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile)));
+    const boost::shared_ptr<Utility::SimpleBuffer> buffer = loader->Load(certificatePath);
     return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
         Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
 }

@@ -198,6 +198,34 @@ TEST_F(QuorvelStoredSettingsTest, AStoredFileThatIsGoneIsNotValidated)
     EXPECT_EQ(named, result.errors.substr(0, named.size()));
 }
 
+// Stored values that cannot be used are named in the reason, not the certificate file: a missing or
+// empty protected password, a relative path (which the answer would resolve against wherever the
+// tool was started).
+TEST_F(QuorvelStoredSettingsTest, UnusableStoredValuesAreNamed)
+{
+    const struct
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> values;
+        std::string reason;
+    } cases[] = {
+        {{{L"NUVCertFile", Torvex::Utility::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVToolVer", L"2"}},
+         "no stored password (NUVCertPass is missing or empty)"},
+        {{{L"NUVCertFile", Torvex::Utility::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVCertPass", L""}, {L"NUVToolVer", L"2"}},
+         "no stored password (NUVCertPass is missing or empty)"},
+        {{{L"NUVCertFile", L"aes.pfx"}, {L"NUVCertPass", L"AAAA"}, {L"NUVToolVer", L"2"}},
+         "the stored certificate path is not absolute (NUVCertFile: aes.pfx)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        settings_.Write(c.values);
+        const ChildResult result = Quorvel({"/validate-existing"});
+        EXPECT_EQ(2, result.exitCode) << result.errors;
+        EXPECT_EQ(Progress + NotValidated, result.output);
+        EXPECT_EQ(SettingsProblem + c.reason + "\n", result.errors);
+    }
+}
+
 // The values as an administrator would write them, the password in plain text.
 TEST_F(QuorvelStoredSettingsTest, APlainTextPasswordIsNotCompliant)
 {
