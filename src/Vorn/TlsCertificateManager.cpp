@@ -74,7 +74,7 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
         std::string message = "version: ";
         // A stored value, shown as outside text.
         message += Utility::OutsideText::ForLog(Utility::WideToUtf8(toolVersion));
-        message += ", length: ";
+        message += "length: ";
         message += std::to_string(toolVersion.size());
         message += "\n";
         logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
