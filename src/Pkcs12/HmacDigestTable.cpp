@@ -54,6 +54,10 @@ void HmacDigestTable::RegisterWithOpenSsl()
                 EVP_PBE_alg_add_type(EVP_PBE_TYPE_PRF, entry.hmac, -1, entry.digest, nullptr);
             }
         }
+        // The first look-up after an addition sorts OpenSSL's table in place: done here, once,
+        // so that threads that read it later only read.
+        int digest = NID_undef;
+        EVP_PBE_find(EVP_PBE_TYPE_PRF, NID_hmacWithSHA256, nullptr, &digest, nullptr);
     });
 }
 
