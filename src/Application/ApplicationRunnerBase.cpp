@@ -114,7 +114,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
 {
     // Before anything opens a file: a closed standard descriptor would be given to it.
     Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Utility::StandardDescriptors::IgnoreWriteSignals();
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
@@ -132,7 +132,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     : showVersion_(false)
 {
     Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Utility::StandardDescriptors::IgnoreWriteSignals();
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
     std::vector<std::wstring> arguments;

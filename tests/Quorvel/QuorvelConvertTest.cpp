@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <map>
@@ -48,13 +49,16 @@ protected:
         return std::string(binary != nullptr ? binary : ".") + "/quorvel";
     }
 
-    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input) const
+    // `fileSizeLimit`: the child's largest file in bytes (`ulimit -f`), 0 for none.
+    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input,
+                    std::uint64_t fileSizeLimit = 0) const
     {
-        return RunChild(Program(), arguments,
-                        ChildOptions({{"HOME", home.string()},
-                                      {"XDG_DATA_HOME", (home / "data").string()},
-                                      {"TORVEX_CONFIG", (home / "torvex.conf").string()}},
-                                     input));
+        ChildOptions options({{"HOME", home.string()},
+                              {"XDG_DATA_HOME", (home / "data").string()},
+                              {"TORVEX_CONFIG", (home / "torvex.conf").string()}},
+                             input);
+        options.fileSizeLimit = fileSizeLimit;
+        return RunChild(Program(), arguments, options);
     }
 
     // Everything the runs logged.
@@ -307,6 +311,29 @@ TEST_P(QuorvelConvertFailureTest, SaysWhyAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureTest, ::testing::ValuesIn(FailureCases), FailureName);
+
+// A file-size limit (`ulimit -f`) below the size of the copy and of the log: each write fails as
+// on a full disk, and the answer still comes, from /convert and from /validate.
+TEST_F(QuorvelConvertTest, FileSizeLimitFailsTheWriteAndTheAnswerStillComes)
+{
+    const fs::path in = Input(Rc2());
+    const fs::path out = work / "out.pfx";
+    const std::uint64_t limit = 256;
+    ASSERT_GT(Rc2().size(), limit);
+    const ChildResult converted = Run({"/convert", "-password-stdin", in.string(), out.string()}, Password + "\n", limit);
+    EXPECT_EQ(0, converted.signal);
+    EXPECT_EQ(2, converted.exitCode) << converted.output << converted.errors;
+    EXPECT_NE(std::string::npos, converted.output.find(NotValidated)) << converted.output;
+    EXPECT_NE(std::string::npos,
+              converted.errors.find("quorvel: " + out.string() + ": cannot write the converted file: File too large\n"))
+        << converted.errors;
+    EXPECT_EQ(std::vector<std::string>{"in.pfx"}, Names());
+
+    const ChildResult validated = Run({"/validate", "-password-stdin", in.string()}, Password + "\n", limit);
+    EXPECT_EQ(0, validated.signal);
+    EXPECT_EQ(1, validated.exitCode) << validated.output << validated.errors;
+    EXPECT_NE(std::string::npos, validated.output.find(NotCompliant)) << validated.output;
+}
 
 TEST_F(QuorvelConvertTest, OverwriteReplacesAnExistingFileAtOnce)
 {
