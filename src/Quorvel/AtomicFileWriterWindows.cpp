@@ -78,14 +78,20 @@ std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& targe
         return NotRegular("a device name");
     }
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    // Absent, or not to be looked at: the writing says why it fails. A link is replaced itself.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    // Absent, or not to be looked at: the writing says why it fails.
+    if (attributes == INVALID_FILE_ATTRIBUTES)
     {
         return std::string();
     }
+    // A link to a folder as well: no file can take its place.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
         return NotRegular("a folder");
+    }
+    // A link to a file is replaced itself.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    {
+        return std::string();
     }
     // Opened for no access at all, which neither waits nor disturbs a device.
     const HandleWindows file = OwnHandle(::CreateFileW(target.c_str(), 0,
