@@ -58,6 +58,7 @@ quorvel_test(test_core
     tests/Utility/BinaryFileTest.cpp
     tests/Utility/ExceptionTest.cpp
     tests/Utility/ExceptionTestSupportPosix.cpp
+    tests/Utility/FileTrustPosixTest.cpp
     tests/Utility/ModuleAddressMapTest.cpp
     tests/Utility/OutsideTextTest.cpp
     tests/Utility/PasswordLineTest.cpp

@@ -41,6 +41,7 @@ quorvel_test(test_framework
     tests/Utility/Framework/VersionInformationTest.cpp
     tests/Utility/Framework/ConfigurationManagerTest.cpp
     tests/Utility/Framework/ConfigurationManagerTestSupportPosix.cpp
+    tests/Utility/Framework/ConfigurationManagerTrustPosixTest.cpp
     tests/Utility/Framework/ApplicationDataFolderManagerTest.cpp
     tests/Utility/Framework/FrameworkChildProcess.cpp
     tests/Utility/Framework/ApplicationInfoTest.cpp

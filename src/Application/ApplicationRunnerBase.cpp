@@ -9,10 +9,12 @@
 #include "Utility/AssertionFailed.h"
 #include "Utility/ConsoleOutput.h"
 #include "Utility/Framework/ApplicationInfo.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/Framework/StandardDescriptors.h"
 #include "Utility/Framework/StartupActionRegistry.h"
 #include "Utility/Framework/VersionInformation.h"
 #include "Utility/Logging/Logger.h"
+#include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/StringConversion.h"
 
@@ -79,6 +81,32 @@ template <class LogCall>
     std::abort();
 }
 
+// A configuration file that others could have written is left out; the operator learns why, on
+// standard error and in the log. A file that cannot be read is the application's to report, where
+// it needs the settings.
+void ReportIgnoredConfiguration(Logger& logger)
+{
+    std::string ignored;
+    try
+    {
+        ignored = Utility::ConfigurationManager::Instance().IgnoredFileReason();
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    if (ignored.empty())
+    {
+        return;
+    }
+    Utility::ConsoleOutput::WriteError(Utility::WideToUtf8(Utility::ApplicationInfo::Instance().GetExecutableName()) +
+                                       ": warning: " + Utility::OutsideText::ForConsole(ignored) + "\n");
+    if (logger.IsEnabled(LogLevel::Error))
+    {
+        logger.Log(LogLevel::Error, NamespaceText(), Utility::OutsideText::ForLog(ignored));
+    }
+}
+
 } // namespace
 
 ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
@@ -86,7 +114,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
 {
     // Before anything opens a file: a closed standard descriptor would be given to it.
     Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Utility::StandardDescriptors::IgnoreWriteSignals();
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
@@ -104,7 +132,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     : showVersion_(false)
 {
     Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Utility::StandardDescriptors::IgnoreWriteSignals();
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
     std::vector<std::wstring> arguments;
@@ -209,6 +237,8 @@ int ApplicationRunnerBase::RunApplication()
     {
         logger.Log(LogLevel::Info, NamespaceText(), std::string("OpenSSL version is: ") + OPENSSL_VERSION_TEXT);
     }
+
+    ReportIgnoredConfiguration(logger);
 
     boost::shared_ptr<IApplication> application = CreateApplication();
     Utility::StartupActionRegistry& actions = Utility::StartupActionRegistry::Instance();

@@ -3,11 +3,13 @@
 #include "Utility/ErrorInfo.h"
 #include "Utility/FileDescriptorPosix.h"
 #include "Utility/FilesystemException.h"
+#include "Utility/RegularFilePosix.h"
 
 #include <boost/system/error_code.hpp>
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -62,6 +64,25 @@ int RenameNoReplace(const char* from, const char* to)
     return 0;
 }
 
+// ".<name>.XXXXXX", with the name cut (at a character's start) so that the whole is no longer
+// than the folder's longest file name: any name the target may have leaves room for it.
+std::string TemporaryName(const boost::filesystem::path& folder, const std::string& name)
+{
+    constexpr std::size_t Added = sizeof(".") - 1 + sizeof(".XXXXXX") - 1;
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX);
+    std::size_t kept = name.size();
+    if (kept + Added > limit)
+    {
+        kept = limit > Added ? limit - Added : 0;
+        while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        {
+            --kept;
+        }
+    }
+    return "." + name.substr(0, kept) + ".XXXXXX";
+}
+
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(boost::filesystem::path target) : target_(std::move(target)) {}
@@ -71,20 +92,41 @@ AtomicFileWriter::~AtomicFileWriter()
     if (!temporary_.empty())
     {
         ::unlink(temporary_.c_str());
+        removal_.Clear();
     }
+}
+
+std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& target)
+{
+    struct stat status
+    {
+    };
+    // What cannot be looked at is left to the writing, which says why it fails.
+    if (::lstat(target.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+    {
+        return std::string();
+    }
+    return "is " + RegularFilePosix::NotRegularReason(status.st_mode) +
+           "; name a new file, or a regular file to replace";
 }
 
 void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
 {
     const boost::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    std::string temporaryPath = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    const std::string temporaryPath = (folder / TemporaryName(folder, target_.filename().string())).string();
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
     // mkostemp makes the file with mode 0600, the user's own.
-    FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    FileDescriptorPosix descriptor(-1);
+    int error = 0;
+    removal_.Watch([&pattern, &descriptor, &error]() {
+        descriptor.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+        error = errno;
+        return descriptor.IsOpen() ? boost::filesystem::path(pattern.data()) : boost::filesystem::path();
+    });
     if (!descriptor.IsOpen())
     {
-        ThrowFileError(errno, folder);
+        ThrowFileError(error, folder);
     }
     temporary_ = pattern.data();
     if (::fchmod(descriptor.Get(), S_IRUSR | S_IWUSR) != 0)
@@ -106,6 +148,7 @@ void AtomicFileWriter::Commit(bool replace)
     {
         ThrowFileError(errno, target_);
     }
+    removal_.Clear();
     temporary_.clear();
     const boost::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     const FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -792,10 +792,16 @@ int QuorvelApplication::Convert()
     {
         // The same file under another name (a link, "./"): compared by identity, not by name.
         boost::system::error_code error;
+        const std::string outputProblem = Utility::AtomicFileWriter::TargetProblem(outputPath);
         if (boost::filesystem::equivalent(inputPath, outputPath, error))
         {
             file = output;
             reason = FailureReason(output, "is the file to convert itself; name a new file for the copy");
+        }
+        else if (!outputProblem.empty())
+        {
+            file = output;
+            reason = FailureReason(output, outputProblem);
         }
         else if (!overwrite_ && !IsAbsent(outputPath))
         {

@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
-    Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Torvex::Utility::StandardDescriptors::IgnoreWriteSignals();
     std::vector<std::wstring> arguments;
     for (int index = 1; index < argc; ++index)
     {

@@ -13,7 +13,7 @@
 int wmain(int argc, wchar_t** argv)
 {
     Torvex::Utility::StandardDescriptors::EnsureOpen();
-    Torvex::Utility::StandardDescriptors::IgnoreBrokenPipe();
+    Torvex::Utility::StandardDescriptors::IgnoreWriteSignals();
     std::vector<std::wstring> arguments;
     for (int index = 1; index < argc; ++index)
     {

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -64,19 +66,83 @@ bool FileTrustPosix::IsTrusted(const struct stat& status, mode_t forbidden, cons
 
 bool FileTrustPosix::AreFoldersTrusted(const boost::filesystem::path& folder, std::string& reason)
 {
-    for (const boost::filesystem::path& path : FoldersOnTheWay(folder))
-    {
-        struct stat status
+    // The path is walked as the kernel resolves it: each link is read and its target walked in
+    // its place, and ".." leaves the folder actually reached, not the text before it. Every
+    // folder entered is judged; so is each link, whose folder is then already trusted.
+    std::deque<std::string> pending;
+    const auto queue = [&pending](const boost::filesystem::path& path) {
+        std::vector<std::string> parts;
+        for (const boost::filesystem::path& part : path.relative_path())
         {
-        };
-        if (::stat(path.c_str(), &status) != 0)
+            parts.push_back(part.string());
+        }
+        pending.insert(pending.begin(), parts.begin(), parts.end());
+    };
+    queue(boost::filesystem::absolute(folder));
+    boost::filesystem::path current("/");
+    struct stat status
+    {
+    };
+    if (::stat("/", &status) != 0)
+    {
+        reason = "the folder / cannot be examined: " + std::string(std::strerror(errno));
+        return false;
+    }
+    if (!IsTrusted(status, GroupOrOthersWrite, "the folder /", "allow writing only to its owner", reason))
+    {
+        return false;
+    }
+    // As many links as the kernel follows in one path.
+    int links = 40;
+    while (!pending.empty())
+    {
+        const std::string part = pending.front();
+        pending.pop_front();
+        if (part.empty() || part == ".")
+        {
+            continue;
+        }
+        if (part == "..")
+        {
+            current = current.has_parent_path() ? current.parent_path() : current;
+            continue;
+        }
+        const boost::filesystem::path next = current / part;
+        if (::lstat(next.c_str(), &status) != 0)
         {
             if (errno == ENOENT)
             {
+                // What is missing would be made in `current`, which is trusted.
                 return true;
             }
-            reason = "the folder " + path.string() + " cannot be examined: " + std::strerror(errno);
+            reason = "the folder " + next.string() + " cannot be examined: " + std::strerror(errno);
             return false;
+        }
+        if (S_ISLNK(status.st_mode))
+        {
+            if (--links < 0)
+            {
+                reason = "the folder " + next.string() + " cannot be examined: " + std::strerror(ELOOP);
+                return false;
+            }
+            if (!IsTrusted(status, 0, "the link " + next.string(), std::string(), reason))
+            {
+                return false;
+            }
+            std::vector<char> target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+            const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
+            if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            {
+                reason = "the link " + next.string() + " cannot be read: " + std::strerror(length < 0 ? errno : EOVERFLOW);
+                return false;
+            }
+            const boost::filesystem::path resolved(std::string(target.data(), static_cast<std::size_t>(length)));
+            if (resolved.is_absolute())
+            {
+                current = "/";
+            }
+            queue(resolved);
+            continue;
         }
         if (!S_ISDIR(status.st_mode))
         {
@@ -84,11 +150,11 @@ bool FileTrustPosix::AreFoldersTrusted(const boost::filesystem::path& folder, st
             return true;
         }
         const mode_t forbidden = (status.st_mode & S_ISVTX) != 0 ? 0 : GroupOrOthersWrite;
-        if (!IsTrusted(status, forbidden, "the folder " + path.string(), "allow writing only to its owner",
-                       reason))
+        if (!IsTrusted(status, forbidden, "the folder " + next.string(), "allow writing only to its owner", reason))
         {
             return false;
         }
+        current = next;
     }
     return true;
 }

@@ -20,10 +20,13 @@ public:
     static bool IsTrusted(const struct stat& status, mode_t forbidden, const std::string& name,
                           const std::string& advice, std::string& reason);
 
-    // True when every existing folder on the way to `folder` (that folder included; a missing
-    // end of the path is fine) belongs to root or the effective user and cannot be written by
-    // group or others, unless its sticky bit keeps others from replacing entries they do not
-    // own (as in /tmp). Links are followed. A relative path is taken from the current folder.
+    // True when every existing folder on the way to `folder` (that folder included) belongs to
+    // root or the effective user and cannot be written by group or others, unless its sticky bit
+    // keeps others from replacing entries they do not own (as in /tmp). The way is the one the
+    // kernel takes: each link (which must belong to root or the effective user) is followed and
+    // ".." goes up from where a link led, not from the text before it. A missing end of the path
+    // is judged by the nearest folder that exists. A relative path is taken from the current
+    // folder.
     static bool AreFoldersTrusted(const boost::filesystem::path& folder, std::string& reason);
 
     // Creates `folder` and its missing parents, each with exactly `mode` whatever the umask.

@@ -64,13 +64,48 @@ std::size_t DecodeAt(const std::string& text, std::size_t at, std::uint32_t& cod
     return length;
 }
 
-// Characters outside C0 that a terminal obeys or that break a line: C1 controls, DEL, the line
-// and paragraph separators, and the bidirectional controls that reorder what follows them.
+struct CodePointRange
+{
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// Characters that show as nothing or as something else, so that two different names print alike:
+// the format characters (general category Cf: zero-width spaces and joiners, direction marks,
+// the byte order mark, the soft hyphen, tags, ...) and the other default-ignorable ones (fillers,
+// variation selectors, the combining grapheme joiner). In code point order.
+const CodePointRange Invisible[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2060, 0x2065},   {0x206A, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool IsInvisible(std::uint32_t codePoint)
+{
+    for (const CodePointRange& range : Invisible)
+    {
+        if (codePoint < range.first)
+        {
+            return false;
+        }
+        if (codePoint <= range.last)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Characters outside C0 that a terminal obeys, that break a line or that hide: C1 controls, DEL,
+// the line and paragraph separators, the bidirectional controls that reorder what follows them,
+// and the invisible characters above.
 bool IsHiddenControl(std::uint32_t codePoint)
 {
     return codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F) || codePoint == 0x2028 ||
            codePoint == 0x2029 || (codePoint >= 0x202A && codePoint <= 0x202E) ||
-           (codePoint >= 0x2066 && codePoint <= 0x2069);
+           (codePoint >= 0x2066 && codePoint <= 0x2069) || IsInvisible(codePoint);
 }
 
 void AppendByteEscape(std::string& out, unsigned char byte)
@@ -80,8 +115,15 @@ void AppendByteEscape(std::string& out, unsigned char byte)
     out += HexDigits[byte & 0x0F];
 }
 
+// "\uNNNN"; a character beyond U+FFFF as its UTF-16 surrogate pair, as JSON writes it.
 void AppendUnicodeEscape(std::string& out, std::uint32_t codePoint, bool lowerCase)
 {
+    if (codePoint > 0xFFFF)
+    {
+        AppendUnicodeEscape(out, 0xD800 + ((codePoint - 0x10000) >> 10), lowerCase);
+        AppendUnicodeEscape(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF), lowerCase);
+        return;
+    }
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4)
     {

@@ -17,9 +17,12 @@ public:
     // For standard output and standard error: UTF-8 text unchanged except for
     //   C0 controls (line feed, ESC, BEL, ...) and DEL -> "\xNN" (two upper-case hex digits),
     //   bytes that are not part of valid UTF-8 -> "\xNN", one escape per byte,
-    //   C1 controls U+0080..U+009F, the line and paragraph separators U+2028/U+2029 and the
-    //   bidirectional embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069)
-    //   -> "\uNNNN",
+    //   C1 controls U+0080..U+009F, the line and paragraph separators U+2028/U+2029, the
+    //   bidirectional embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), and
+    //   the characters that show as nothing, so that "site<U+200B>.pfx" would read as "site.pfx":
+    //   the format characters (Unicode category Cf: U+200B..U+200F, U+061C, U+FEFF, U+00AD, the
+    //   tags U+E0000..U+E007F, ...) and the other default-ignorable ones (variation selectors,
+    //   fillers) -> "\uNNNN", or its UTF-16 surrogate pair "\uD8NN\uDCNN" beyond U+FFFF,
     //   a backslash followed by what reads as an escape's body ("x" and two hex digits, "u" and
     //   four) -> "\x5C"; every other backslash stays, so Windows paths (C:\Users, \\server)
     //   read as they are.
@@ -34,7 +37,8 @@ public:
 
     // For a finished JSON document (such as a serialiser's output, whose own escapes already
     // cover the C0 controls): every character of the kinds above that the serialiser left as it
-    // is (DEL, C1 controls, separators, bidirectional controls) becomes its "\uNNNN" escape, and
+    // is (DEL, C1 controls, separators, bidirectional controls, invisible characters) becomes its
+    // "\uNNNN" escape (a surrogate pair beyond U+FFFF), and
     // bytes that are not UTF-8 become "\ufffd". The document means the same; a terminal that
     // shows it obeys nothing in it.
     static std::string ForJson(const std::string& document);

@@ -2,6 +2,7 @@
 
 #include "Utility/CommandLinePath.h"
 #include "Utility/ErrorInfo.h"
+#include "Utility/Framework/ConfigurationManager.h"
 #include "Utility/OutsideText.h"
 #include "Utility/PreservedBytes.h"
 #include "Utility/ReadFileToBuffer.h"
@@ -48,6 +49,25 @@ std::string Describe(const std::exception& failure)
 void Say(std::ostream& stream, const std::string& line)
 {
     stream << Utility::OutsideText::ForConsole(line) << "\n";
+}
+
+// Settings that others could have written were left out (the entropy among them): said before
+// anything is stored. A file that cannot be read is reported where a setting is needed.
+void WarnOfIgnoredConfiguration(std::ostream& error)
+{
+    std::string ignored;
+    try
+    {
+        ignored = Utility::ConfigurationManager::Instance().IgnoredFileReason();
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    if (!ignored.empty())
+    {
+        error << "quorvel-store: warning: " << Utility::OutsideText::ForConsole(ignored) << "\n";
+    }
 }
 
 } // namespace
@@ -132,6 +152,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
     Utility::WipedString password;
     try
     {
+        WarnOfIgnoredConfiguration(error);
         // The store is checked before anything is made: a store that cannot take the settings
         // must leave no machine key behind either.
         std::string storeProblem;

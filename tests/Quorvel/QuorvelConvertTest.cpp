@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <map>
@@ -23,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -48,13 +52,16 @@ protected:
         return std::string(binary != nullptr ? binary : ".") + "/quorvel";
     }
 
-    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input) const
+    // `fileSizeLimit`: the child's largest file in bytes (`ulimit -f`), 0 for none.
+    ChildResult Run(const std::vector<std::string>& arguments, const std::string& input,
+                    std::uint64_t fileSizeLimit = 0) const
     {
-        return RunChild(Program(), arguments,
-                        ChildOptions({{"HOME", home.string()},
-                                      {"XDG_DATA_HOME", (home / "data").string()},
-                                      {"TORVEX_CONFIG", (home / "torvex.conf").string()}},
-                                     input));
+        ChildOptions options({{"HOME", home.string()},
+                              {"XDG_DATA_HOME", (home / "data").string()},
+                              {"TORVEX_CONFIG", (home / "torvex.conf").string()}},
+                             input);
+        options.fileSizeLimit = fileSizeLimit;
+        return RunChild(Program(), arguments, options);
     }
 
     // Everything the runs logged.
@@ -215,6 +222,38 @@ fs::path UnwritableFolder(const fs::path& work)
     return ::geteuid() == 0 ? fs::path("/sys") : folder;
 }
 
+const std::string ReplaceAdvice = "; name a new file, or a regular file to replace";
+
+// Makes `kind` ("fifo", "folder" or "socket") under that name in the work folder as OUT.
+std::vector<std::string> SpecialOut(const fs::path& work, const std::string& kind, bool overwrite)
+{
+    WriteFile(work / "in.pfx", RefusedBytes());
+    const fs::path out = work / kind;
+    if (kind == "fifo")
+    {
+        ::mkfifo(out.c_str(), 0600);
+    }
+    else if (kind == "folder")
+    {
+        fs::create_directory(out);
+    }
+    else
+    {
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        out.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+        ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        ::close(listening);
+    }
+    std::vector<std::string> arguments{(work / "in.pfx").string(), out.string()};
+    if (overwrite)
+    {
+        arguments.insert(arguments.begin(), "-overwrite");
+    }
+    return arguments;
+}
+
 const FailureCase FailureCases[] = {
     {"WrongPassword", [](const fs::path& work) { return InOut(work, RefusedBytes()); }, "Not-The-Password", "IN",
      "wrong password, or the file is damaged (integrity check failed)", {"in.pfx"}},
@@ -271,6 +310,15 @@ const FailureCase FailureCases[] = {
          return InOut(work, RefusedBytes());
      },
      Password, "OUT", "exists already; give -overwrite to replace it", {"in.pfx", "out.pfx"}},
+    // What is not a regular file is never replaced nor written to, with -overwrite or without.
+    {"Fifo", [](const fs::path& work) { return SpecialOut(work, "fifo", true); }, Password, "OUT",
+     "is not a regular file (a named pipe (FIFO))" + ReplaceAdvice, {"fifo", "in.pfx"}},
+    {"FifoWithoutOverwrite", [](const fs::path& work) { return SpecialOut(work, "fifo", false); }, Password, "OUT",
+     "is not a regular file (a named pipe (FIFO))" + ReplaceAdvice, {"fifo", "in.pfx"}},
+    {"Folder", [](const fs::path& work) { return SpecialOut(work, "folder", true); }, Password, "OUT",
+     "is not a regular file (a folder)" + ReplaceAdvice, {"folder", "in.pfx"}},
+    {"Socket", [](const fs::path& work) { return SpecialOut(work, "socket", true); }, Password, "OUT",
+     "is not a regular file (a socket)" + ReplaceAdvice, {"in.pfx", "socket"}},
 };
 
 class QuorvelConvertFailureTest : public QuorvelConvertTest, public ::testing::WithParamInterface<FailureCase>
@@ -307,6 +355,66 @@ TEST_P(QuorvelConvertFailureTest, SaysWhyAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureTest, ::testing::ValuesIn(FailureCases), FailureName);
+
+// A file-size limit (`ulimit -f`) below the size of the copy and of the log: each write fails as
+// on a full disk, and the answer still comes, from /convert and from /validate.
+TEST_F(QuorvelConvertTest, FileSizeLimitFailsTheWriteAndTheAnswerStillComes)
+{
+    const fs::path in = Input(Rc2());
+    const fs::path out = work / "out.pfx";
+    const std::uint64_t limit = 256;
+    ASSERT_GT(Rc2().size(), limit);
+    const ChildResult converted = Run({"/convert", "-password-stdin", in.string(), out.string()}, Password + "\n", limit);
+    EXPECT_EQ(0, converted.signal);
+    EXPECT_EQ(2, converted.exitCode) << converted.output << converted.errors;
+    EXPECT_NE(std::string::npos, converted.output.find(NotValidated)) << converted.output;
+    EXPECT_NE(std::string::npos,
+              converted.errors.find("quorvel: " + out.string() + ": cannot write the converted file: File too large\n"))
+        << converted.errors;
+    EXPECT_EQ(std::vector<std::string>{"in.pfx"}, Names());
+
+    const ChildResult validated = Run({"/validate", "-password-stdin", in.string()}, Password + "\n", limit);
+    EXPECT_EQ(0, validated.signal);
+    EXPECT_EQ(1, validated.exitCode) << validated.output << validated.errors;
+    EXPECT_NE(std::string::npos, validated.output.find(NotCompliant)) << validated.output;
+}
+
+// The way /convert -overwrite IN /dev/null could replace the system's null device: a device
+// with its numbers, which this test may make and replace, is refused before anything is read.
+TEST_F(QuorvelConvertTest, DeviceAsOutIsRefusedBeforeAnyWork)
+{
+    const fs::path in = Input(Rc2());
+    const fs::path device = work / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    {
+        GTEST_SKIP() << "making a device needs root";
+    }
+    const ChildResult result =
+        Run({"/convert", "-overwrite", "-password-stdin", in.string(), device.string()}, Password + "\n");
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    // No "Converting certificate ..." line: the input was not even read.
+    EXPECT_EQ(NotValidated, result.output);
+    EXPECT_EQ("quorvel: " + device.string() + ": is not a regular file (a character device)" + ReplaceAdvice + "\n",
+              result.errors);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(0, ::lstat(device.c_str(), &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ((std::vector<std::string>{"in.pfx", "null"}), Names());
+}
+
+// The longest name the file system takes for OUT: the temporary copy's name makes room.
+TEST_F(QuorvelConvertTest, LongestOutNameIsWritten)
+{
+    const fs::path in = Input(Rc2());
+    const std::string name(255, 'o');
+    const ChildResult result =
+        Run({"/convert", "-password-stdin", in.string(), (work / name).string()}, Password + "\n");
+    EXPECT_EQ(0, result.exitCode) << result.output << result.errors;
+    EXPECT_EQ((std::vector<std::string>{"in.pfx", name}), Names());
+    EXPECT_TRUE(SummarizePkcs12(ReadFileBytes(work / name), Password).opened);
+}
 
 TEST_F(QuorvelConvertTest, OverwriteReplacesAnExistingFileAtOnce)
 {

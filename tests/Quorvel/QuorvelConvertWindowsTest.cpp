@@ -187,6 +187,32 @@ TEST_P(QuorvelConvertFailureWindowsTest, SaysWhyAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureWindowsTest, ::testing::ValuesIn(FailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& failure) { return std::string(failure.param.name); });
 
+// What is not a file on a disk is never replaced, even with -overwrite, and is refused before the
+// input is read: a device name, a folder.
+TEST_F(QuorvelConvertWindowsTest, OutThatIsNoRegularFileIsRefusedBeforeAnyWork)
+{
+    WriteFile(In(), Rc2());
+    fs::create_directory(work / "folder");
+    const std::string folder = fs::path(work).make_preferred().string() + "\\";
+    const struct
+    {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"nul.pfx", "a device name"}, {"folder", "a folder"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ChildResult result =
+            Run({"/convert", "-overwrite", "-password-stdin", In(), folder + c.name}, Password + "\r\n");
+        EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+        EXPECT_EQ(NotValidated, Lines(result.output));
+        EXPECT_EQ("quorvel: " + folder + c.name + ": is not a regular file (" + c.kind +
+                      "); name a new file, or a regular file to replace\n",
+                  Lines(result.errors));
+    }
+    EXPECT_EQ((std::vector<std::string>{"folder", "in.pfx"}), Names());
+}
+
 TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
 {
     WriteFile(In(), Rc2());

@@ -261,6 +261,54 @@ TEST_F(QuorvelOutsideInputTest, TheSettingRaisesTheLimitAndNothingIsDerivedAfter
     EXPECT_NE(std::string::npos, limited.errors.find("more than the limit of 20000000")) << limited.errors;
 }
 
+// A limit that is no count (negative, beyond 64 bits, not a number) is refused with the reason
+// rather than read as another one: "-1" once wrapped round to 2^64-1 and lifted the bound.
+TEST_F(QuorvelOutsideInputTest, ALimitThatIsNoCountIsRefused)
+{
+    ContainerLayout mac = Aes();
+    mac.rewriteMacIterations = true;
+    mac.macWrittenIterations = Largest;
+    const fs::path file = Container("mac.pfx", mac);
+    for (const char* value : {"-1", "-0", "18446744073709551616", "1e9", "abc"})
+    {
+        SCOPED_TRACE(value);
+        WriteFile(config, std::string("Torvex.Library.Security.MaxKeyDerivationIterations=") + value + "\n");
+        const ChildResult result = Run("quorvel", {"/validate", file.string(), Password});
+        EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+        EXPECT_EQ("quorvel: " + file.string() +
+                      ": Invalid value of the setting \"Torvex.Library.Security.MaxKeyDerivationIterations\": not a "
+                      "whole number from 0 to 18446744073709551615\n",
+                  result.errors);
+    }
+}
+
+// A configuration file that someone else could have written is ignored with a warning: its raised
+// limit does not count, and the built-in one refuses the file.
+TEST_F(QuorvelOutsideInputTest, AConfigurationOthersCanWriteIsIgnoredWithAWarning)
+{
+    ContainerLayout mac = Aes();
+    mac.rewriteMacIterations = true;
+    mac.macWrittenIterations = Largest;
+    const fs::path file = Container("mac.pfx", mac);
+    WriteFile(config, "Torvex.Library.Security.MaxKeyDerivationIterations=4000000000\n");
+    ASSERT_EQ(0, ::chmod(config.c_str(), 0666));
+    const ChildResult result = Run("quorvel", {"/validate", file.string(), Password});
+    EXPECT_EQ(2, result.exitCode) << result.output << result.errors;
+    const std::string warning = "the configuration file " + config.string() +
+                                " is ignored: it is writable by group or others (mode 0666); allow writing only "
+                                "to its owner (mode 0644)";
+    EXPECT_EQ("quorvel: warning: " + warning + "\nquorvel: " + file.string() +
+                  ": asks for 2147483647 key-derivation iterations (the MAC: 2147483647), more than the limit of "
+                  "10000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)\n",
+              result.errors);
+    std::string log;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home / "data" / "Torvex" / "Log" / "quorvel"))
+    {
+        log += ReadFile(entry.path());
+    }
+    EXPECT_NE(std::string::npos, log.find(warning)) << log;
+}
+
 // --- Stored settings read as they are --------------------------------------------------------
 
 struct WrongTypeCase

@@ -23,6 +23,9 @@ struct ChildOptions
     // The child's address-space limit in bytes (RLIMIT_AS); 0 keeps the inherited limit. Linux only:
     // Windows has no such limit, and the runner there refuses a non-zero value.
     std::uint64_t addressSpaceLimit = 0;
+    // The child's largest file in bytes (RLIMIT_FSIZE, as `ulimit -f` sets it); 0 keeps the
+    // inherited limit. Linux only, as the address-space limit.
+    std::uint64_t fileSizeLimit = 0;
     // When set, standard output goes to this existing file (a device such as /dev/full, or NUL on
     // Windows) instead of being collected.
     std::string outputFile;
@@ -48,7 +51,7 @@ struct ChildResult
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` to its end and collects
 // both output streams. No shell is involved: on Windows the arguments are quoted so that the C
 // run-time of the child splits them back as given. Texts are UTF-8. On Linux the child exits with
-// 125 when its standard streams cannot be set up, 126 when the limit cannot be set and 127 when
+// 125 when its standard streams cannot be set up, 126 when a limit cannot be set and 127 when
 // the program cannot be started; on Windows a program that cannot be started gives 127 as well.
 // Throws std::runtime_error when the process cannot be made or waited for, and
 // std::invalid_argument for an option the platform lacks.

@@ -158,6 +158,14 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                 _exit(126);
             }
         }
+        if (options.fileSizeLimit != 0)
+        {
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            {
+                _exit(126);
+            }
+        }
         // The alarm outlives execve; its default action ends the program.
         if (options.killAfterSeconds != 0)
         {

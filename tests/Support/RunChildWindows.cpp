@@ -224,6 +224,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     {
         throw std::invalid_argument("Windows has no address-space limit for a child process");
     }
+    if (options.fileSizeLimit != 0)
+    {
+        throw std::invalid_argument("Windows has no file-size limit for a child process");
+    }
     std::wstring commandLine;
     AppendQuoted(commandLine, Wide(program));
     for (const std::string& argument : arguments)

@@ -156,6 +156,22 @@ TEST_F(QuorvelStoreTest, ChildAndReaderShareTheEntropySetting)
     EXPECT_EQ("opened", ReadBack());
 }
 
+// A configuration that others could have written is ignored with a warning: the password is
+// protected with the built-in entropy, not with theirs.
+TEST_F(QuorvelStoreTest, AConfigurationOthersCanWriteIsIgnoredWithAWarning)
+{
+    const VornPfxFixtures& pfx = VornPfxFixtures::Instance();
+    std::ofstream(config_.string()) << VornTlsCertificatePasswordEntropy::SettingKey << "=Site entropy14\n";
+    ASSERT_EQ(0, ::chmod(config_.c_str(), 0666));
+    const ChildResult result = Store({pfx.Secret().string()}, "secret\n");
+    ASSERT_EQ(0, result.exitCode) << result.errors;
+    EXPECT_EQ("quorvel-store: warning: the configuration file " + config_.string() +
+                  " is ignored: it is writable by group or others (mode 0666); allow writing only to its owner "
+                  "(mode 0644)\n",
+              result.errors);
+    EXPECT_EQ("opened", ReadBack());
+}
+
 TEST_F(QuorvelStoreTest, RefusalsLeaveTheStoreAlone)
 {
     const VornPfxFixtures& pfx = VornPfxFixtures::Instance();

@@ -133,6 +133,7 @@ struct ConfigurationManager::Impl
 {
     mutable Threading::Mutex lock;
     ValueMap values;
+    std::string ignoredFileReason;
 };
 
 const char* const ConfigurationManager::EnvironmentVariable = "TORVEX_CONFIG";
@@ -186,12 +187,24 @@ void ConfigurationManager::LoadFile(const boost::filesystem::path& file)
 {
     std::string contents;
     ValueMap values;
-    if (ReadWholeFile(file, contents))
+    std::string untrusted;
+    if (!IsFileTrusted(file, untrusted))
+    {
+        untrusted = "the configuration file " + file.string() + " is ignored: " + untrusted;
+    }
+    else if (ReadWholeFile(file, contents))
     {
         values = ParseConfiguration(file, contents);
     }
     Threading::ScopedLock guard(impl_->lock);
     impl_->values.swap(values);
+    impl_->ignoredFileReason = untrusted;
+}
+
+std::string ConfigurationManager::IgnoredFileReason() const
+{
+    Threading::ScopedLock guard(impl_->lock);
+    return impl_->ignoredFileReason;
 }
 
 void ConfigurationManager::SetValue(const std::string& key, const std::wstring& value)

@@ -13,4 +13,11 @@ boost::filesystem::path ConfigurationManager::BuiltInFile()
     return ApplicationDataFolderManagerWindows::GetSpecialFolder(CSIDL_COMMON_APPDATA) / L"Torvex" / L"torvex.conf";
 }
 
+// Who may write a file is a matter of its ACL on Windows, which the administrator sets; owner and
+// mode bits have no meaning here.
+bool ConfigurationManager::IsFileTrusted(const boost::filesystem::path&, std::string&)
+{
+    return true;
+}
+
 }} // namespace Torvex::Utility

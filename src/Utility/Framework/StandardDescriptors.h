@@ -15,10 +15,10 @@ public:
     static void EnsureOpen();
 
     // A reader that closes standard output early (`quorvel ... | head -c1`) must not end the
-    // program by SIGPIPE before it can say so: the failed write is then an error like any
-    // other, which the program reports on standard error while it keeps its exit code.
-    // Windows has no such signal.
-    static void IgnoreBrokenPipe();
+    // program by SIGPIPE before it can say so, nor a file-size limit (`ulimit -f`) by SIGXFSZ:
+    // the failed write (EPIPE, EFBIG) is then an error like any other, like a full disk, which
+    // the program reports while it keeps its answer. Windows has no such signals.
+    static void IgnoreWriteSignals();
 };
 
 }} // namespace Torvex::Utility

@@ -25,9 +25,10 @@ void StandardDescriptors::EnsureOpen()
     }
 }
 
-void StandardDescriptors::IgnoreBrokenPipe()
+void StandardDescriptors::IgnoreWriteSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }} // namespace Torvex::Utility

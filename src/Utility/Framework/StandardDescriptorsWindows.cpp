@@ -8,9 +8,10 @@ void StandardDescriptors::EnsureOpen()
     // standard streams writes nowhere, never into a file it opened.
 }
 
-void StandardDescriptors::IgnoreBrokenPipe()
+void StandardDescriptors::IgnoreWriteSignals()
 {
-    // A write to a pipe without a reader fails with an error here; there is no signal.
+    // A write to a pipe without a reader or past a size limit fails with an error here; there
+    // is no signal.
 }
 
 }} // namespace Torvex::Utility

@@ -6,6 +6,7 @@
 #include "Utility/StringConversion.h"
 #include "Utility/TimeFormatting.h"
 
+#include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/conversion.hpp>
 #include <boost/date_time/posix_time/posix_time_duration.hpp>
 #include <boost/exception/get_error_info.hpp>
@@ -136,6 +137,39 @@ bool LogWriterClientFileBase::IsLogFileName(const std::wstring& applicationName,
     return extension == LogExtension || extension == ArchiveExtension;
 }
 
+boost::posix_time::ptime LogWriterClientFileBase::TimeInLogFileName(const std::wstring& applicationName,
+                                                                   const std::string& fileName)
+{
+    if (!IsLogFileName(applicationName, fileName))
+        return boost::posix_time::ptime();
+    // "-YYYY-MM-DDTHH-MM-SSZ" right after the application's name, digits checked above.
+    const char* stamp = fileName.c_str() + WideToUtf8(applicationName).size() + 1;
+    const auto number = [stamp](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (stamp[i] - '0');
+        return value;
+    };
+    const int hours = number(11, 2);
+    const int minutes = number(14, 2);
+    const int seconds = number(17, 2);
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        return boost::posix_time::ptime();
+    try
+    {
+        const boost::gregorian::date day(static_cast<unsigned short>(number(0, 4)),
+                                         static_cast<unsigned short>(number(5, 2)),
+                                         static_cast<unsigned short>(number(8, 2)));
+        return boost::posix_time::ptime(day, boost::posix_time::hours(hours) + boost::posix_time::minutes(minutes) +
+                                                 boost::posix_time::seconds(seconds));
+    }
+    catch (const std::out_of_range&)
+    {
+        // Boost's date checks: a month 13 or a 31 February names no time.
+        return boost::posix_time::ptime();
+    }
+}
+
 std::vector<boost::filesystem::path> LogWriterClientFileBase::SelectFilesToDelete(
     const std::vector<LogFileInfo>& files, int keep, int maxAgeDays, const boost::posix_time::ptime& now)
 {
@@ -178,14 +212,15 @@ void LogWriterClientFileBase::Initialize()
     {
         const LogFileInfo& file = files[i];
         const bool isArchive = file.path.extension() == ArchiveExtension;
-        if (i + 1 == files.size() && IsSamePeriod(file.time, now, rolloverHours_))
+        const boost::posix_time::ptime started = TimeInLogFileName(applicationName_, file.path.filename().string());
+        if (i + 1 == files.size() && IsSamePeriod(started, now, rolloverHours_))
         {
             // Entries are only ever appended to a log file, never to an archive.
             if (!isArchive && OpenExistingLogFile(file.path))
             {
                 currentPath_ = file.path;
                 currentSize_ = file.size;
-                currentFileTime_ = file.time;
+                currentFileTime_ = started;
             }
             break;
         }
@@ -236,12 +271,13 @@ bool LogWriterClientFileBase::JoinCurrentLogFile(std::uint64_t lineLength)
         return false;
     const LogFileInfo& newest = files.back();
     const bool fits = !maxFileSize_ || newest.size == 0 || newest.size + lineLength <= *maxFileSize_;
+    const boost::posix_time::ptime started = TimeInLogFileName(applicationName_, newest.path.filename().string());
     if (newest.path == currentPath_ || newest.path.extension() == ArchiveExtension || !fits ||
-        !IsSamePeriod(newest.time, Now(), rolloverHours_) || !OpenExistingLogFile(newest.path))
+        !IsSamePeriod(started, Now(), rolloverHours_) || !OpenExistingLogFile(newest.path))
         return false;
     currentPath_ = newest.path;
     currentSize_ = newest.size;
-    currentFileTime_ = newest.time;
+    currentFileTime_ = started;
     return true;
 }
 

@@ -68,6 +68,11 @@ public:
     static std::wstring MakeLogFileName(const std::wstring& applicationName, const boost::posix_time::ptime& time);
     // True when the name is one that MakeLogFileName makes, with ".log", or the archive's ".zip".
     static bool IsLogFileName(const std::wstring& applicationName, const std::string& fileName);
+    // The UTC time in a name that IsLogFileName accepts: when the file was started. Not a date
+    // time for any other name or an impossible date. The period a file belongs to is read here,
+    // never from its modification time, which any write (or `touch`) moves on.
+    static boost::posix_time::ptime TimeInLogFileName(const std::wstring& applicationName,
+                                                      const std::string& fileName);
     // The files the retention rule removes from a listing sorted oldest first.
     static std::vector<boost::filesystem::path> SelectFilesToDelete(const std::vector<LogFileInfo>& files, int keep,
                                                                     int maxAgeDays,

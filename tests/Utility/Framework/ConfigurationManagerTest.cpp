@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -62,7 +63,7 @@ TEST_F(ConfigurationManagerTest, EmptyStoreGivesDefaultsAndLeavesOutputsUntouche
     EXPECT_EQ(L"unchanged", wide);
 }
 
-TEST_F(ConfigurationManagerTest, UnsignedConversionFollowsLexicalRules)
+TEST_F(ConfigurationManagerTest, UnsignedConversionFollowsLexicalRulesWithoutNegatives)
 {
     struct Case
     {
@@ -74,10 +75,11 @@ TEST_F(ConfigurationManagerTest, UnsignedConversionFollowsLexicalRules)
         {L"12", true, 12u},
         {L"+12", true, 12u},
         {L"0", true, 0u},
-        {L"-0", true, 0u},
         {L"007", true, 7u},
-        {L"-1", true, 4294967295u},
-        {L"-4294967295", true, 1u},
+        // A count is never negative: a minus sign must not wrap round to a huge limit.
+        {L"-1", false, 0u},
+        {L"-0", false, 0u},
+        {L"-4294967295", false, 0u},
         {L"4294967295", true, 4294967295u},
         {L"4294967296", false, 0u},
         {L"99999999999", false, 0u},
@@ -104,6 +106,19 @@ TEST_F(ConfigurationManagerTest, UnsignedConversionFollowsLexicalRules)
         {
             EXPECT_THROW(store.InternalGet<unsigned int>(RolloverKey, 24u), ConfigurationErrorsException);
         }
+    }
+}
+
+// A 64-bit limit (the key-derivation bound) neither wraps nor overflows into a larger one.
+TEST_F(ConfigurationManagerTest, SixtyFourBitCountRefusesNegativeAndOverflowingValues)
+{
+    store.SetValue(RolloverKey, L"18446744073709551615");
+    EXPECT_EQ(18446744073709551615u, store.InternalGet<std::uint64_t>(RolloverKey, 5u));
+    for (const std::wstring text : {L"-1", L"-18446744073709551615", L"18446744073709551616", L"1e9"})
+    {
+        SCOPED_TRACE(WideToUtf8(text));
+        store.SetValue(RolloverKey, text);
+        EXPECT_THROW(store.InternalGet<std::uint64_t>(RolloverKey, 5u), ConfigurationErrorsException);
     }
 }
 

@@ -218,10 +218,13 @@ TEST_F(LogWriterClientFileTest, FilesStartedInTheSameSecondGetSuccessiveNames)
 
 TEST_F(LogWriterClientFileTest, ExistingFileOfTheSameNameIsNotReplaced)
 {
-    folder.WriteFile(Name(Start), "kept\n", ToTimeT(Start - hours(48)));
-    auto writer = MakeWriter({});
+    Options options;
+    options.maxFileSize = 6;
+    auto writer = MakeWriter(options);
     writer->Initialize();
     EXPECT_FALSE(writer->IsOpen());
+    // Another process started a file in the same second, too full to take the entry.
+    folder.WriteFile(Name(Start), "kept\n");
     writer->Write("new");
     EXPECT_EQ("kept\n", folder.Read(Name(Start)));
     EXPECT_EQ("new\n", folder.Read(Name(Start + seconds(1))));
@@ -289,6 +292,61 @@ TEST_F(LogWriterClientFileTest, RestartInALaterPeriodLeavesTheOldFile)
     writer->Write("new");
     EXPECT_EQ((std::vector<std::string>{Name(Start - hours(30)), Name(Start)}), folder.Names());
     EXPECT_EQ("old\n", folder.Read(Name(Start - hours(30))));
+}
+
+// The period of a file is the one its name was made in: a file started a year ago is not the
+// current one however recently it was written (or touched), and one of this period is, whatever
+// its modification time; at start as when the first entry looks for another writer's file.
+TEST_F(LogWriterClientFileTest, CurrentFileIsChosenByTheTimeInItsName)
+{
+    const struct
+    {
+        const char* label;
+        ptime named;
+        ptime modified;
+        bool joined;
+    } cases[] = {
+        {"StartedAYearAgoWrittenNow", Start - hours(24 * 365), Start, false},
+        {"StartedInThisPeriodWrittenAYearAgo", Start - hours(2), Start - hours(24 * 365), true},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool atStart : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.label) + (atStart ? " at start" : " at the first entry"));
+            if (atStart)
+                folder.WriteFile(Name(c.named), "old\n", ToTimeT(c.modified));
+            auto writer = MakeWriter({});
+            writer->Initialize();
+            if (!atStart)
+                folder.WriteFile(Name(c.named), "old\n", ToTimeT(c.modified));
+            writer->Write("entry");
+            writer->Close();
+            if (c.joined)
+            {
+                EXPECT_EQ(std::vector<std::string>{Name(c.named)}, folder.Names());
+                EXPECT_EQ("old\nentry\n", folder.Read(Name(c.named)));
+            }
+            else
+            {
+                EXPECT_EQ((std::vector<std::string>{Name(c.named), Name(Start)}), folder.Names());
+                EXPECT_EQ("old\n", folder.Read(Name(c.named)));
+            }
+            for (const std::string& name : folder.Names())
+                boost::filesystem::remove(folder.Path() / name);
+        }
+    }
+}
+
+TEST_F(LogWriterClientFileTest, TimeInANameIsReadWhole)
+{
+    EXPECT_EQ(Start, LogWriterClientFileBase::TimeInLogFileName(AppName, Name(Start)));
+    EXPECT_EQ(Start, LogWriterClientFileBase::TimeInLogFileName(AppName, "app-2021-03-04T05-06-07Z.zip"));
+    for (const char* name : {"app-2021-13-04T05-06-07Z.log", "app-2021-02-30T05-06-07Z.log",
+                             "app-2021-03-04T24-06-07Z.log", "other-2021-03-04T05-06-07Z.log", "app.log"})
+    {
+        EXPECT_TRUE(LogWriterClientFileBase::TimeInLogFileName(AppName, name).is_not_a_date_time()) << name;
+    }
 }
 
 TEST_F(LogWriterClientFileTest, ArchiveOfTheCurrentPeriodIsNotReopened)

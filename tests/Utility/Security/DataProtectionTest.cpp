@@ -2,6 +2,7 @@
 #include "Support/FileContents.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
+#include "Utility/FilesystemException.h"
 #include "Utility/Security/DataProtection.h"
 #include "Utility/Security/DataProtectionMachineKeyPosix.h"
 #include "Utility/Security/DataProtectionPosix.h"
@@ -259,6 +260,21 @@ TEST_F(DataProtectionTest, SymbolicLinkToASafeKeyIsFollowed)
     std::string reason;
     EXPECT_TRUE(DataProtectionPosix(link).Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason)) << reason;
     EXPECT_EQ("through a link", plain);
+}
+
+// "u/link/../machine.key" with u/link -> evil/sub is evil/machine.key for the kernel: the key is
+// made nowhere when evil is a folder that everyone may write.
+TEST_F(DataProtectionTest, CreateIfMissingJudgesTheFolderTheKernelReaches)
+{
+    const boost::filesystem::path home = folder_.Path();
+    boost::filesystem::create_directories(home / "u");
+    boost::filesystem::create_directories(home / "evil" / "sub");
+    ASSERT_EQ(0, ::chmod((home / "evil").c_str(), 0777));
+    boost::filesystem::create_symlink(home / "evil" / "sub", home / "u" / "link");
+    EXPECT_THROW(DataProtectionMachineKeyPosix::CreateIfMissing(home / "u" / "link" / ".." / "machine.key"),
+                 FilesystemException);
+    EXPECT_FALSE(boost::filesystem::exists(home / "evil" / "machine.key"));
+    EXPECT_FALSE(boost::filesystem::exists(home / "u" / "machine.key"));
 }
 
 TEST_F(DataProtectionTest, CreateIfMissingMakesAPrivateKeyOnce)
