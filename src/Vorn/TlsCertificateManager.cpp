@@ -6,6 +6,7 @@
 #include "Utility/PreservedBytes.h"
 #include "Utility/Security/CryptographicException.h"
 #include "Utility/Security/DataProtection.h"
+#include "Pkcs12/Pkcs12ReadingFailure.h"
 #include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Utility/StringConversion.h"
 #include "Vorn/IVornTlsCertificateFileLoader.h"
@@ -92,25 +93,6 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
             << Utility::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
     }
 
-    // A missing or empty protected password is the stored value's fault, not the file's: opened
-    // with no password the file would be blamed for it.
-    if (password.empty())
-    {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
-            << Utility::TagOperatorReason("no stored password (NUVCertPass is missing or empty)");
-    }
-    // The product resolves a relative path against a folder of its own that nobody else knows;
-    // against the caller's current folder the answer would depend on where the tool was started.
-    const boost::filesystem::path certificatePath =
-        VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile));
-    if (!certificatePath.is_absolute())
-    {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
-            << Utility::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
-                                          Utility::WideToUtf8(certificateFile) + ")");
-    }
     // The entropy is looked up only now, so that a configuration fault cannot affect a machine
     // without stored settings.
     const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
@@ -138,9 +120,38 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
         throw;
     }
 
+    // The product resolves a relative path against a folder of its own that nobody else knows;
+    // against the caller's current folder the answer would depend on where the tool was started.
+    const boost::filesystem::path certificatePath =
+        VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile));
+    if (!certificatePath.is_absolute())
+    {
+        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
+            << Utility::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
+            << Utility::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
+                                          Utility::WideToUtf8(certificateFile) + ")");
+    }
+    const bool storedPasswordEmpty = password.empty();
     const boost::shared_ptr<Utility::SimpleBuffer> buffer = loader->Load(certificatePath);
-    return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
-        Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
+    try
+    {
+        return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
+            Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
+    }
+    catch (boost::exception& error)
+    {
+        // A file with the empty password opens with an empty stored one; any other file does not,
+        // and then the stored value is what is missing, not the file's fault.
+        const boost::shared_ptr<const Pkcs12::Pkcs12Reading>* reading =
+            boost::get_error_info<Pkcs12::TagPkcs12Reading>(error);
+        if (storedPasswordEmpty && reading != nullptr &&
+            (*reading)->outcome == Pkcs12::Pkcs12Reading::Outcome::NotValidated)
+        {
+            error << Utility::TagOperatorReason("no stored password (NUVCertPass is missing or empty), and the file "
+                                                "does not open without one: " + (*reading)->reason);
+        }
+        throw;
+    }
 }
 
 std::string TlsCertificateManager::DecryptString(std::string protectedText, const unsigned char* entropy,

@@ -298,7 +298,8 @@ TEST_F(QuorvelOutsideInputTest, AConfigurationOthersCanWriteIsIgnoredWithAWarnin
                                 " is ignored: it is writable by group or others (mode 0666); allow writing only "
                                 "to its owner (mode 0644)";
     EXPECT_EQ("quorvel: warning: " + warning + "\nquorvel: " + file.string() +
-                  ": asks for 2147483647 key-derivation iterations (the MAC: 2147483647), more than the limit of "
+                  ": asks for 2147483647 rounds of key derivation (iterations times key blocks; the MAC: 2147483647), "
+                  "more than the limit of "
                   "10000000 (setting Torvex.Library.Security.MaxKeyDerivationIterations)\n",
               result.errors);
     std::string log;
