@@ -183,6 +183,29 @@ TEST_F(QuorvelStoredSettingsTest, AFileThatDoesNotOpenLeavesTheStoredSettingsAlo
     EXPECT_EQ(Progress + Compliant, result.output);
 }
 
+// -tls judges the stored certificate as it judges the same file named on the command line.
+TEST_F(QuorvelStoredSettingsTest, TlsJudgesTheStoredCertificateAsTheFileItself)
+{
+    for (const char* fixture : {"aes.pfx", "3des.pfx", "rc2.pfx"})
+    {
+        SCOPED_TRACE(fixture);
+        ASSERT_EQ(0, Store(Fixture(fixture), Password).exitCode);
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{"-tls"}, std::vector<std::string>{"-tls", "-fips140-3"}})
+        {
+            std::vector<std::string> existing{"/validate-existing"};
+            existing.insert(existing.end(), options.begin(), options.end());
+            std::vector<std::string> named{"/validate"};
+            named.insert(named.end(), options.begin(), options.end());
+            named.insert(named.end(), {Fixture(fixture), Password});
+            const ChildResult stored = Quorvel(existing);
+            const ChildResult given = Quorvel(named);
+            EXPECT_EQ(given.exitCode, stored.exitCode) << given.errors << stored.errors;
+            EXPECT_EQ(given.errors, stored.errors);
+        }
+    }
+}
+
 TEST_F(QuorvelStoredSettingsTest, AStoredFileThatIsGoneIsNotValidated)
 {
     const boost::filesystem::path copy = (home_.Path() / "stored.pfx").make_preferred();
