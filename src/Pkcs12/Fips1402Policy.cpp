@@ -59,31 +59,14 @@ std::string MacDigestUnknown(const std::string& name)
     return "uses a MAC digest that FIPS mode does not know (" + name + "); see -explain";
 }
 
-// A digest or cipher as the module's tables say; false when the judgement is made.
-bool Judge(int nid, FipsAlgorithmStatus status, Judgement& judgement)
-{
-    switch (status)
-    {
-    case FipsAlgorithmStatus::Approved:
-        return true;
-    case FipsAlgorithmStatus::Refused:
-        judgement.Refuse(nid);
-        return false;
-    case FipsAlgorithmStatus::Unknown:
-        break;
-    }
-    judgement.NotKnown(nid);
-    return false;
-}
-
 bool JudgeDigest(int nid, Judgement& judgement)
 {
-    return Judge(nid, FipsMode::ClassifyDigest(standard, nid), judgement);
+    return judgement.Approve(nid, FipsMode::ClassifyDigest(standard, nid));
 }
 
 bool JudgeCipher(int nid, Judgement& judgement)
 {
-    return Judge(nid, FipsMode::ClassifyCipher(standard, nid), judgement);
+    return judgement.Approve(nid, FipsMode::ClassifyCipher(standard, nid));
 }
 
 } // namespace
@@ -143,9 +126,9 @@ Judgement Fips1402Policy::JudgeEncryption(const ProtectionAlgorithm& algorithm, 
         {
             judgement.NotKnown(algorithm.digest);
         }
-        else if (Judge(algorithm.digest, digest, judgement))
+        else if (judgement.Approve(algorithm.digest, digest))
         {
-            Judge(algorithm.cipher, cipher, judgement);
+            judgement.Approve(algorithm.cipher, cipher);
         }
         return judgement;
     }
@@ -172,9 +155,7 @@ Judgement Fips1402Policy::JudgeEncryption(const ProtectionAlgorithm& algorithm, 
         }
         return judgement;
     case ProtectionAlgorithm::Kind::Malformed:
-        judgement.CannotOpen("cannot be opened as a PKCS#12 file: its " +
-                             std::string(Utility::Security::GetFipsAlgorithmUseText(use)) +
-                             " parameters do not decode");
+        judgement.Malformed();
         return judgement;
     default:
         judgement.NotKnown(algorithm.identifierName);

@@ -35,25 +35,9 @@ bool IsSafePrimeGroup(const std::string& group)
     return std::find(std::begin(safePrimeGroups), std::end(safePrimeGroups), group) != std::end(safePrimeGroups);
 }
 
-bool Judge(int nid, FipsAlgorithmStatus status, Judgement& judgement)
-{
-    switch (status)
-    {
-    case FipsAlgorithmStatus::Approved:
-        return true;
-    case FipsAlgorithmStatus::Refused:
-        judgement.Refuse(nid);
-        return false;
-    case FipsAlgorithmStatus::Unknown:
-        break;
-    }
-    judgement.NotKnown(nid);
-    return false;
-}
-
 bool JudgeDigest(int nid, Judgement& judgement)
 {
-    return Judge(nid, FipsMode::ClassifyDigest(standard, nid), judgement);
+    return judgement.Approve(nid, FipsMode::ClassifyDigest(standard, nid));
 }
 
 // PBKDF2 with its PRF, under PBES2 or PBMAC1.
@@ -97,12 +81,6 @@ void MarkUnapproved(const ProtectionAlgorithm& algorithm, Judgement& judgement)
     }
 }
 
-std::string MalformedReason(FipsAlgorithmUse use)
-{
-    return "cannot be opened as a PKCS#12 file: its " + std::string(Utility::Security::GetFipsAlgorithmUseText(use)) +
-           " parameters do not decode";
-}
-
 } // namespace
 
 Judgement Fips1403Policy::JudgeMac(const ProtectionAlgorithm& mac) const
@@ -139,7 +117,7 @@ Judgement Fips1403Policy::JudgeMac(const ProtectionAlgorithm& mac) const
         }
         break;
     default:
-        judgement.CannotOpen(MalformedReason(FipsAlgorithmUse::Mac));
+        judgement.Malformed();
         break;
     }
     return judgement;
@@ -169,14 +147,14 @@ Judgement Fips1403Policy::JudgeEncryption(const ProtectionAlgorithm& algorithm, 
         }
         break;
     case ProtectionAlgorithm::Kind::Pbes2:
-        if (Judge(algorithm.cipher, FipsMode::ClassifyCipher(standard, algorithm.cipher), judgement) &&
+        if (judgement.Approve(algorithm.cipher, FipsMode::ClassifyCipher(standard, algorithm.cipher)) &&
             JudgePbkdf2(algorithm, judgement))
         {
             MarkUnapproved(algorithm, judgement);
         }
         break;
     case ProtectionAlgorithm::Kind::Malformed:
-        judgement.CannotOpen(MalformedReason(use));
+        judgement.Malformed();
         break;
     default:
         judgement.NotKnown(algorithm.identifierName);

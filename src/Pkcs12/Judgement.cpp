@@ -49,4 +49,26 @@ void Judgement::NotApproved(const std::string& parameters)
     why = parameters;
 }
 
+bool Judgement::Approve(int nid, Utility::Security::FipsAlgorithmStatus status)
+{
+    switch (status)
+    {
+    case Utility::Security::FipsAlgorithmStatus::Approved:
+        return true;
+    case Utility::Security::FipsAlgorithmStatus::Refused:
+        Refuse(nid);
+        return false;
+    case Utility::Security::FipsAlgorithmStatus::Unknown:
+        break;
+    }
+    NotKnown(nid);
+    return false;
+}
+
+void Judgement::Malformed()
+{
+    CannotOpen("cannot be opened as a PKCS#12 file: its " + std::string(Utility::Security::GetFipsAlgorithmUseText(use)) +
+               " parameters do not decode");
+}
+
 }} // namespace Torvex::Pkcs12

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utility/Security/FipsAlgorithmUse.h"
+#include "Utility/Security/FipsMode.h"
 
 #include <openssl/objects.h>
 
@@ -48,6 +49,10 @@ struct Judgement
     void NotKnown(const std::string& name, const std::string& reason = std::string());
     void CannotOpen(const std::string& reason);
     void NotApproved(const std::string& parameters);
+    // A digest or cipher as a module's table says: true when approved, else the verdict is made.
+    bool Approve(int nid, Utility::Security::FipsAlgorithmStatus status);
+    // Parameters of this use that do not decode: the file does not open.
+    void Malformed();
 };
 
 }} // namespace Torvex::Pkcs12

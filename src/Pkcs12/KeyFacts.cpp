@@ -1,5 +1,7 @@
 #include "Pkcs12/KeyFacts.h"
 
+#include "Pkcs12/ObjectName.h"
+
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 
@@ -9,26 +11,10 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-std::string NameOf(const ASN1_OBJECT* object)
-{
-    if (object == nullptr)
-    {
-        return "unknown key type";
-    }
-    const int nid = OBJ_obj2nid(object);
-    if (nid != NID_undef)
-    {
-        return OBJ_nid2sn(nid);
-    }
-    std::array<char, 128> text{};
-    OBJ_obj2txt(text.data(), static_cast<int>(text.size()), object, 1);
-    return text.data();
-}
-
 void Fill(KeyFacts& facts, const ASN1_OBJECT* type, const X509_ALGOR* algorithm, const EVP_PKEY* key)
 {
     facts.type = OBJ_obj2nid(type);
-    facts.typeName = NameOf(type);
+    facts.typeName = ObjectName(type, "unknown key type");
     facts.key = key;
     int parameterType = V_ASN1_UNDEF;
     X509_ALGOR_get0(nullptr, &parameterType, nullptr, algorithm);

@@ -1,6 +1,7 @@
 #include "Pkcs12/ProtectionAlgorithm.h"
 
 #include "Pkcs12/HmacDigestTable.h"
+#include "Pkcs12/ObjectName.h"
 #include "Pkcs12/Pbmac1Parameters.h"
 #include "Utility/Security/OpenSslPointer.h"
 
@@ -36,18 +37,7 @@ Pointer Unpack(const ASN1_ITEM* item, const ASN1_TYPE* parameter)
 
 std::string NameOf(const ASN1_OBJECT* object)
 {
-    if (object == nullptr)
-    {
-        return "unknown algorithm";
-    }
-    const int nid = OBJ_obj2nid(object);
-    if (nid != NID_undef)
-    {
-        return OBJ_nid2sn(nid);
-    }
-    std::array<char, 128> text{};
-    OBJ_obj2txt(text.data(), static_cast<int>(text.size()), object, 1);
-    return text.data();
+    return ObjectName(object, "unknown algorithm");
 }
 
 std::string NameOf(int nid)
