@@ -274,7 +274,7 @@ reported() {
 
 # --- the judgement ----------------------------------------------------------------------------
 # tool_answer NAME: the judgement under FIPS 140-3 as "pass|fail pass|fail" (TLS 1.2, TLS 1.3), or
-# with --quorvel "ready" or "not-ready".
+# with --quorvel "ready", "not-ready" or "not-opened" (the file itself does not open: answer 2).
 tool_answer() {
   local name=$1 line status=0
   case $tool_kind in
@@ -283,11 +283,19 @@ tool_answer() {
     sed -E 's/^fips140-3 tls1\.2=([a-z]+) tls1\.3=([a-z]+).*/\1 \2/' <<<"$line"
     ;;
   quorvel)
-    "$openssl" pkcs12 -export -inkey "$name/key.pem" -in "$name/leaf.pem" -certfile "$name/others.pem" \
-      -passout pass:pw -pbmac1_pbkdf2 -macsaltlen 16 -out "$name/file.p12" 2>/dev/null || { echo error; return; }
+    local others=()
+    [ -s "$name/others.pem" ] && others=(-certfile "$name/others.pem")
+    # A key without its certificate (the command line pairs them or refuses): the key alone, the
+    # certificates beside it, as a file that holds no certificate for its key.
+    "$openssl" pkcs12 -export -inkey "$name/key.pem" -in "$name/leaf.pem" "${others[@]}" \
+      -passout pass:pw -pbmac1_pbkdf2 -macsaltlen 16 -out "$name/file.p12" 2>/dev/null ||
+      { cat "$name/leaf.pem" "$name/others.pem" > "$name/certificates.pem" 2>/dev/null
+        "$openssl" pkcs12 -export -inkey "$name/key.pem" -nocerts -certfile "$name/certificates.pem" \
+          -passout pass:pw -pbmac1_pbkdf2 -macsaltlen 16 -out "$name/file.p12" 2>/dev/null; } ||
+      { echo error; return; }
     printf 'pw\n' | env -u OPENSSL_CONF "$tool" /validate -tls -fips140-3 -password-stdin "$name/file.p12" \
       >"$name/tool.log" 2>&1 || status=$?
-    case $status in 0) echo ready ;; 1) echo not-ready ;; *) echo "error($status)" ;; esac
+    case $status in 0) echo ready ;; 1) echo not-ready ;; 2) echo not-opened ;; *) echo "error($status)" ;; esac
     ;;
   esac
 }
@@ -297,6 +305,8 @@ same() {
   case $2 in
   ready) [ "$1" = "pass pass" ] ;;
   not-ready) [ "$1" != "pass pass" ] ;;
+  # The file does not open at all (a key without its certificate): the server cannot serve either.
+  not-opened) [ "$1" != "pass pass" ] ;;
   *) [ "$1" = "$2" ] ;;
   esac
 }

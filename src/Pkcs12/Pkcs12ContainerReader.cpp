@@ -451,7 +451,9 @@ private:
         if (contents.key == nullptr || contents.certificate == nullptr)
         {
             reading_.incomplete = !settled_;
-            Fail(contents.key == nullptr ? "holds no private key" : "holds no certificate");
+            Fail(contents.key == nullptr ? "holds no private key"
+                 : contents.chain != nullptr ? "holds no certificate for its private key"
+                                             : "holds no certificate");
         }
     }
 
