@@ -127,10 +127,16 @@ for device in COM1 AUX 'C:\certs\nul.pfx'; do
     wait_at_most "$wine" "$quorvel" /validate "$device" "$password"
 done
 clear_settings
-reg_add NUVCertFile COM1
+reg_add NUVCertFile 'C:\certs\COM1.pfx'
 reg_add NUVCertPass "$stored_pass"
 reg_add NUVToolVer 2
-check "COM1 as the stored file" 2 "$not_validated" "quorvel: COM1: cannot read: not a regular file (a device name)" \
+check "COM1 as the stored file" 2 "$not_validated" \
+  'quorvel: C:\certs\COM1.pfx: cannot read: not a regular file (a device name)' \
+  wait_at_most env TORVEX_CONFIG="$(windows_path "$work/default.conf")" "$wine" "$quorvel" /validate-existing
+# A relative stored path is refused, never resolved against wherever the tool was started.
+reg_add NUVCertFile COM1
+check "a relative stored path" 2 "$not_validated" \
+  "${settings}the stored certificate path is not absolute (NUVCertFile: COM1)" \
   wait_at_most env TORVEX_CONFIG="$(windows_path "$work/default.conf")" "$wine" "$quorvel" /validate-existing
 clear_settings
 reg_add NUVCertFile "$(windows_path "$work/triple-des.pfx")"
