@@ -61,12 +61,12 @@ void CopyKeyAttributes(const STACK_OF(X509_ATTRIBUTE)* attributes, PKCS12_SAFEBA
     }
 }
 
-PKCS12_SAFEBAG* MakeKeyBag(const Pkcs12Contents& contents, const char* password)
+PKCS12_SAFEBAG* MakeKeyBag(const Pkcs12Contents& contents, const char* password, int iterations)
 {
     const PrivateKeyInfoPointer keyInfo(EVP_PKEY2PKCS8(contents.key.get()));
     Require(keyInfo != nullptr);
     AlgorithmPointer scheme(
-        PKCS5_pbe2_set_iv(EVP_aes_256_cbc(), Pkcs12Writer::Iterations, nullptr, Pkcs12Writer::SaltLength, nullptr,
+        PKCS5_pbe2_set_iv(EVP_aes_256_cbc(), iterations, nullptr, Pkcs12Writer::SaltLength, nullptr,
                           NID_hmacWithSHA256));
     Require(scheme != nullptr);
     SignaturePointer shrouded(PKCS8_set0_pbe(password, -1, keyInfo.get(), scheme.get()));
@@ -99,7 +99,7 @@ void PushPart(STACK_OF(PKCS7)* parts, PKCS7* part)
 
 // The part of the certificates: the key's first, then the chain in its order, each with the
 // local key id and friendly name it was read with.
-PKCS7* MakeCertificatePart(const Pkcs12Contents& contents, const char* password)
+PKCS7* MakeCertificatePart(const Pkcs12Contents& contents, const char* password, int iterations)
 {
     STACK_OF(PKCS12_SAFEBAG)* raw = nullptr;
     const auto addCertificate = [&raw](X509* certificate) {
@@ -113,14 +113,14 @@ PKCS7* MakeCertificatePart(const Pkcs12Contents& contents, const char* password)
         added = addCertificate(sk_X509_value(contents.chain.get(), i));
     }
     Require(added);
-    return PKCS12_pack_p7encdata(NID_aes_256_cbc, password, -1, nullptr, Pkcs12Writer::SaltLength,
-                                 Pkcs12Writer::Iterations, bags.get());
+    return PKCS12_pack_p7encdata(NID_aes_256_cbc, password, -1, nullptr, Pkcs12Writer::SaltLength, iterations,
+                                 bags.get());
 }
 
 } // namespace
 
 Utility::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const std::wstring& password,
-                                          Utility::Security::FipsStandard target)
+                                          Utility::Security::FipsStandard target, int iterations)
 {
     if (contents.key == nullptr || contents.certificate == nullptr)
     {
@@ -135,11 +135,11 @@ Utility::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const 
 
     const PartStackPointer parts(sk_PKCS7_new_null());
     Require(parts != nullptr);
-    PushPart(parts.get(), MakeCertificatePart(contents, text));
+    PushPart(parts.get(), MakeCertificatePart(contents, text, iterations));
     {
         const BagStackPointer keyBags(sk_PKCS12_SAFEBAG_new_null());
         Require(keyBags != nullptr);
-        PKCS12_SAFEBAG* keyBag = MakeKeyBag(contents, text);
+        PKCS12_SAFEBAG* keyBag = MakeKeyBag(contents, text, iterations);
         PushBag(keyBags.get(), keyBag);
         CopyKeyAttributes(contents.keyAttributes.get(), keyBag);
         PushPart(parts.get(), PKCS12_pack_p7data(keyBags.get()));
@@ -149,12 +149,12 @@ Utility::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const 
     if (target == Utility::Security::FipsStandard::Fips1403)
     {
         // A FIPS 140-3 module has no PKCS#12 key derivation: the MAC's key comes from PBKDF2.
-        Pkcs12Pbmac1::Set(container.get(), text, static_cast<int>(std::strlen(text)), Iterations, SaltLength,
+        Pkcs12Pbmac1::Set(container.get(), text, static_cast<int>(std::strlen(text)), iterations, SaltLength,
                           EVP_sha256());
     }
     else
     {
-        Require(PKCS12_set_mac(container.get(), text, -1, nullptr, SaltLength, Iterations, EVP_sha256()) == 1);
+        Require(PKCS12_set_mac(container.get(), text, -1, nullptr, SaltLength, iterations, EVP_sha256()) == 1);
     }
 
     const detail::OpenSslBioPointer sink = detail::MakeMemorySink();

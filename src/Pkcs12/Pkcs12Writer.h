@@ -27,8 +27,9 @@ public:
     // The password as text (the empty password is written as such, not as none). Failures:
     // OpenSslCryptographicException; contents without a key or certificate: CryptographicException
     // with the operator's reason.
+    // `iterations` is every derivation's count.
     static Utility::SimpleBuffer Write(const Pkcs12Contents& contents, const std::wstring& password,
-                                       Utility::Security::FipsStandard target);
+                                       Utility::Security::FipsStandard target, int iterations = Iterations);
 };
 
 }} // namespace Torvex::Pkcs12

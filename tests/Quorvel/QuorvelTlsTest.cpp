@@ -114,7 +114,7 @@ Pkcs12Fixtures::Bytes Write(const Credentials& credentials, FipsStandard standar
         contents.chain.reset(X509_chain_up_ref(credentials.others.get()));
     }
     const Torvex::Utility::SimpleBuffer der =
-        Torvex::Pkcs12::Pkcs12Writer::Write(contents, std::wstring(Password.begin(), Password.end()), standard);
+        Torvex::Pkcs12::Pkcs12Writer::Write(contents, std::wstring(Password.begin(), Password.end()), standard, 2048);
     return Pkcs12Fixtures::Bytes(der.Data(), der.Data() + der.Size());
 }
 
