@@ -72,7 +72,7 @@ openssl req -new -key "$work/rsa.key" -subj "/CN=with attributes" -addext "keyUs
   -passin pass: -outform DER -out "$dir/attributes.der" 2>/dev/null
 
 # --- PKCS#12 containers ------------------------------------------------------------------------
-# Inputs: [password length][password][DER]; the listing's also start with a "password known" byte.
+# Inputs: [password length][password][DER], for the listing too.
 pfx_dir=$(seed_dir fuzz_pkcs12)
 fips_dir=$(seed_dir fuzz_pkcs12_fips)
 report_dir=$(seed_dir fuzz_container_report)
@@ -83,9 +83,8 @@ pfx() {
 import sys
 der, password = open(sys.argv[1], "rb").read(), sys.argv[2].encode()
 framed = bytes([len(password)]) + password + der
-for target in sys.argv[3:5]:
+for target in sys.argv[3:6]:
     open(target, "wb").write(framed)
-open(sys.argv[5], "wb").write(b"\x01" + framed)
 PY
 }
 pfx aes-sha256 secret rsa.key rsa.pem -keypbe AES-256-CBC -certpbe AES-256-CBC -macalg SHA256 -iter 1 -nomaciter
