@@ -30,7 +30,7 @@ add_library(torvex_core STATIC
   src/Utility/TracedException.cpp
 )
 if(WIN32)
-  target_sources(torvex_core PRIVATE src/Utility/ErrnoOfWindowsErrorWindows.cpp)
+  target_sources(torvex_core PRIVATE src/Utility/ErrnoOfWindowsErrorWindows.cpp src/Utility/FileTypeWindows.cpp)
   # Boost.Filesystem's unique_path draws its random names from BCrypt: named with the library,
   # so that it follows every mention of it on the link line.
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)

@@ -1,6 +1,7 @@
 #include "Quorvel/AtomicFileWriter.h"
 
 #include "Utility/ErrorInfo.h"
+#include "Utility/FileTypeWindows.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/HandleWindows.h"
 #include "Utility/LastErrorCodeWindows.h"
@@ -38,19 +39,6 @@ std::wstring TemporaryName(const std::wstring& name, const std::wstring& number)
         }
     }
     return L"." + name.substr(0, kept) + L"." + number + L".tmp";
-}
-
-const char* DescribeFileType(DWORD type)
-{
-    switch (type)
-    {
-    case FILE_TYPE_CHAR:
-        return "a character device";
-    case FILE_TYPE_PIPE:
-        return "a pipe";
-    default:
-        return "not a file on a disk";
-    }
 }
 
 std::string NotRegular(const char* kind)

@@ -1,6 +1,7 @@
 #include "Utility/BinaryFileFactorySystem.h"
 
 #include "Utility/BinaryFileWindows.h"
+#include "Utility/FileTypeWindows.h"
 #include "Utility/FilesystemException.h"
 #include "Utility/HandleWindows.h"
 #include "Utility/WindowsDeviceName.h"
@@ -24,19 +25,6 @@ namespace {
 {
     throw FilesystemException(TORVEX_THROW_LOCATION)
         << TagErrorMessage(std::string("not a regular file (") + kind + ")") << TagErrorPath(path);
-}
-
-const char* DescribeFileType(DWORD type)
-{
-    switch (type)
-    {
-    case FILE_TYPE_CHAR:
-        return "a character device";
-    case FILE_TYPE_PIPE:
-        return "a pipe";
-    default:
-        return "not a file on a disk";
-    }
 }
 
 } // namespace
