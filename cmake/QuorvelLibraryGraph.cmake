@@ -8,7 +8,7 @@ set(QUORVEL_LIBRARY_LAYERS
   torvex_archive
   torvex_logging
   torvex_application
-  torvex_openssl
+  torvex_crypto
   torvex_pkcs12
   torvex_tls
   torvex_registry

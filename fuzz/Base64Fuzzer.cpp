@@ -2,8 +2,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/Base64.h"
-#include "Utility/FormatException.h"
+#include "Core/Base64.h"
+#include "Core/FormatException.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Core;
 
 namespace {
 

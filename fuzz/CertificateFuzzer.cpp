@@ -3,9 +3,9 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/BaseException.h"
-#include "Utility/Security/IX509Certificate.h"
-#include "Utility/Security/IX509Key.h"
+#include "Core/BaseException.h"
+#include "Crypto/IX509Certificate.h"
+#include "Crypto/IX509Key.h"
 #include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 
 #include <openssl/err.h>
@@ -16,8 +16,8 @@
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 using namespace Torvex::Pkcs12;
 
 namespace {

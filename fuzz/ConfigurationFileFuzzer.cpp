@@ -2,15 +2,15 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/Framework/ConfigurationErrorsException.h"
-#include "Utility/Framework/ConfigurationManager.h"
+#include "Framework/ConfigurationErrorsException.h"
+#include "Framework/ConfigurationManager.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Framework;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

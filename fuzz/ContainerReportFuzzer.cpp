@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "Pkcs12/FipsPolicy.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <openssl/err.h>
 
@@ -21,11 +21,11 @@ using namespace Torvex;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Fuzz::FuzzInput input(data, size);
-    const std::wstring password = Utility::Utf8ToWide(input.TakeShortString());
+    const std::wstring password = Core::Utf8ToWide(input.TakeShortString());
     const unsigned long queuedBefore = ERR_peek_last_error();
     const Pkcs12::Pkcs12Reading reading =
-        Pkcs12::Pkcs12ContainerReader::Read(Utility::ConstBufferDescriptor{input.Data(), input.Size()}, password,
-                                            Pkcs12::FipsPolicy::For(Utility::Security::FipsStandard::Fips1403));
+        Pkcs12::Pkcs12ContainerReader::Read(Core::ConstBufferDescriptor{input.Data(), input.Size()}, password,
+                                            Pkcs12::FipsPolicy::For(Crypto::FipsStandard::Fips1403));
     Fuzz::Require(ERR_peek_last_error() == queuedBefore, "the reading left errors queued");
     const bool compliant = reading.outcome == Pkcs12::Pkcs12Reading::Outcome::Compliant;
     Fuzz::Require(compliant == reading.reason.empty(), "a reason without a failure, or a failure without one");

@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
 
-#include "Utility/Security/DataProtection.h"
+#include "Crypto/DataProtection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <vector>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 
 namespace {
 

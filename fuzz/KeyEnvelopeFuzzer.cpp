@@ -3,9 +3,9 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/BaseException.h"
-#include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/X509KeyOpenSsl.h"
+#include "Core/BaseException.h"
+#include "Crypto/OpenSslPointer.h"
+#include "Crypto/X509KeyOpenSsl.h"
 
 #include <boost/make_shared.hpp>
 
@@ -19,8 +19,8 @@
 #include <utility>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 
 namespace {
 

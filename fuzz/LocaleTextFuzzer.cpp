@@ -7,8 +7,8 @@
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
 
-#include "Utility/StringConversion.h"
-#include "Utility/StringConversionException.h"
+#include "Core/StringConversion.h"
+#include "Core/StringConversionException.h"
 
 #include <clocale>
 #include <cstddef>
@@ -18,7 +18,7 @@
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Core;
 
 namespace {
 

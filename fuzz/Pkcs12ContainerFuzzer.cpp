@@ -6,13 +6,13 @@
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
 
-#include "Utility/BaseException.h"
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/IX509Certificate.h"
+#include "Core/BaseException.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/IX509Certificate.h"
 #include "Pkcs12/IX509CertificateAndPrivateKey.h"
-#include "Utility/Security/IX509Key.h"
+#include "Crypto/IX509Key.h"
 #include "Pkcs12/X509CertificateFactoryOpenSsl.h"
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <openssl/err.h>
 
@@ -20,8 +20,8 @@
 #include <cstdint>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 using namespace Torvex::Pkcs12;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     RegistryFileReader reader(L"HKEY_LOCAL_MACHINE");
-    const bool readable = reader.Read(Utility::ConstBufferDescriptor{data, size});
+    const bool readable = reader.Read(Core::ConstBufferDescriptor{data, size});
     Fuzz::Require(readable || !reader.ErrorReason().empty(), "a refused store file has no reason");
 
     Fuzz::WriteFile(Fuzz::ScratchFolder() / "HKEY_LOCAL_MACHINE.reg", data, size);

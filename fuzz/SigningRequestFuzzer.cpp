@@ -2,9 +2,9 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/BaseException.h"
-#include "Utility/Security/IX509CertificateSigningRequest.h"
-#include "Utility/Security/IX509Key.h"
+#include "Core/BaseException.h"
+#include "Crypto/IX509CertificateSigningRequest.h"
+#include "Crypto/IX509Key.h"
 #include "Pkcs12/X509CertificateFactoryOpenSsl.h"
 
 #include <openssl/err.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 using namespace Torvex::Pkcs12;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

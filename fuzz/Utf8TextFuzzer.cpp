@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <clocale>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <locale.h>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Core;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Throughput of the logger's hot path next to spdlog writing the same entries to a plain file,
 // both flushing every entry; plus the cost of the entry prefix and of the password masking.
-#include "Utility/Logging/LogLinePrefix.h"
-#include "Utility/Logging/LogProducerFactory.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/Logging/LoggingService.h"
-#include "Utility/Logging/RedactPasswords.h"
-#include "Utility/StringConversion.h"
+#include "Logging/LogLinePrefix.h"
+#include "Logging/LogProducerFactory.h"
+#include "Logging/Logger.h"
+#include "Logging/LoggingService.h"
+#include "Logging/RedactPasswords.h"
+#include "Core/StringConversion.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace Torvex::Utility;
+using namespace Torvex::Logging;
 
 // 100 bytes with one password value to mask.
 const std::string Message =

@@ -1,8 +1,8 @@
 // Opening a PKCS#12 container in FIPS mode against OpenSSL's own PKCS12_parse on the same bytes:
 // the difference is what the FIPS mode policy costs.
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/OpenSslPointer.h"
 #include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 
 #include <benchmark/benchmark.h>
@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-using Torvex::Utility::Security::detail::OpenSslPointer;
+using Torvex::Crypto::detail::OpenSslPointer;
 
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 using namespace Torvex::Pkcs12;
 
 namespace {

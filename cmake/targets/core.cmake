@@ -1,43 +1,43 @@
 # Foundation: singletons, exceptions, stack traces, text, time, Base64, files.
 add_library(torvex_core STATIC
-  src/Utility/AssertionFailed.cpp
-  src/Utility/Base64.cpp
-  src/Utility/BaseException.cpp
-  src/Utility/BinaryFileFactorySystem.cpp
-  src/Utility/BinaryFileFactorySystem${QUORVEL_PLATFORM}.cpp
-  src/Utility/CommandLinePath${QUORVEL_PLATFORM}.cpp
-  src/Utility/ConsoleOutput.cpp
-  src/Utility/ConsoleOutput${QUORVEL_PLATFORM}.cpp
-  src/Utility/ConsoleStreamBuffer.cpp
-  src/Utility/OutsideText.cpp
-  src/Utility/PasswordLine.cpp
-  src/Utility/BinaryFile${QUORVEL_PLATFORM}.cpp
-  src/Utility/IBinaryFile.cpp
-  src/Utility/ReadFileToBuffer.cpp
-  src/Utility/SimpleBuffer.cpp
-  src/Utility/ModuleAddressMap.cpp
-  src/Utility/StackFrameText.cpp
-  src/Utility/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
-  src/Utility/StackTrace.cpp
-  src/Utility/StringConversion.cpp
-  src/Utility/StringConversion${QUORVEL_PLATFORM}.cpp
-  src/Utility/StandardInputBytes${QUORVEL_PLATFORM}.cpp
-  src/Utility/StdioFile${QUORVEL_PLATFORM}.cpp
-  src/Utility/FileFacts${QUORVEL_PLATFORM}.cpp
-  src/Utility/PreservedBytes.cpp
-  src/Utility/WindowsDeviceName.cpp
-  src/Utility/TimeFormatting.cpp
-  src/Utility/TracedException.cpp
+  src/Core/AssertionFailed.cpp
+  src/Core/Base64.cpp
+  src/Core/BaseException.cpp
+  src/Core/BinaryFileFactorySystem.cpp
+  src/Core/BinaryFileFactorySystem${QUORVEL_PLATFORM}.cpp
+  src/Core/CommandLinePath${QUORVEL_PLATFORM}.cpp
+  src/Core/ConsoleOutput.cpp
+  src/Core/ConsoleOutput${QUORVEL_PLATFORM}.cpp
+  src/Core/ConsoleStreamBuffer.cpp
+  src/Core/OutsideText.cpp
+  src/Core/PasswordLine.cpp
+  src/Core/BinaryFile${QUORVEL_PLATFORM}.cpp
+  src/Core/IBinaryFile.cpp
+  src/Core/ReadFileToBuffer.cpp
+  src/Core/SimpleBuffer.cpp
+  src/Core/ModuleAddressMap.cpp
+  src/Core/StackFrameText.cpp
+  src/Core/StackTraceGenerator${QUORVEL_PLATFORM}.cpp
+  src/Core/StackTrace.cpp
+  src/Core/StringConversion.cpp
+  src/Core/StringConversion${QUORVEL_PLATFORM}.cpp
+  src/Core/StandardInputBytes${QUORVEL_PLATFORM}.cpp
+  src/Core/StdioFile${QUORVEL_PLATFORM}.cpp
+  src/Core/FileFacts${QUORVEL_PLATFORM}.cpp
+  src/Core/PreservedBytes.cpp
+  src/Core/WindowsDeviceName.cpp
+  src/Core/TimeFormatting.cpp
+  src/Core/TracedException.cpp
 )
 if(WIN32)
-  target_sources(torvex_core PRIVATE src/Utility/ErrnoOfWindowsErrorWindows.cpp src/Utility/FileTypeWindows.cpp)
+  target_sources(torvex_core PRIVATE src/Core/ErrnoOfWindowsErrorWindows.cpp src/Core/FileTypeWindows.cpp)
   # Boost.Filesystem's unique_path draws its random names from BCrypt: named with the library,
   # so that it follows every mention of it on the link line.
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 else()
-  target_sources(torvex_core PRIVATE src/Utility/FileDescriptorPosix.cpp src/Utility/RegularFilePosix.cpp
-    src/Utility/FileTrustPosix.cpp
-    src/Utility/TemporaryFilePosix.cpp)
+  target_sources(torvex_core PRIVATE src/Core/FileDescriptorPosix.cpp src/Core/RegularFilePosix.cpp
+    src/Core/FileTrustPosix.cpp
+    src/Core/TemporaryFilePosix.cpp)
 endif()
 quorvel_target(torvex_core)
 target_link_libraries(torvex_core PUBLIC torvex_threading Boost::system Boost::filesystem Boost::thread Boost::date_time

@@ -1,16 +1,16 @@
 # Application framework services: process facts, version, actions, configuration, data folders,
 # operating-system version.
 add_library(torvex_framework STATIC
-  src/Utility/Framework/VersionInformation.cpp
-  src/Utility/Framework/ApplicationInfo${QUORVEL_PLATFORM}.cpp
-  src/Utility/Framework/StartupActionRegistry.cpp
-  src/Utility/Framework/ConfigurationManager.cpp
-  src/Utility/Framework/ConfigurationManager${QUORVEL_PLATFORM}.cpp
-  src/Utility/Framework/ApplicationDataFolderManager.cpp
-  src/Utility/Framework/ApplicationDataFolderManager${QUORVEL_PLATFORM}.cpp
-  src/Utility/Framework/StandardDescriptors${QUORVEL_PLATFORM}.cpp
-  src/Utility/Framework/OperatingSystemVersionWindows.cpp
-  src/Utility/Framework/OperatingSystemVersionFactory${QUORVEL_PLATFORM}.cpp
+  src/Framework/VersionInformation.cpp
+  src/Framework/ApplicationInfo${QUORVEL_PLATFORM}.cpp
+  src/Framework/StartupActionRegistry.cpp
+  src/Framework/ConfigurationManager.cpp
+  src/Framework/ConfigurationManager${QUORVEL_PLATFORM}.cpp
+  src/Framework/ApplicationDataFolderManager.cpp
+  src/Framework/ApplicationDataFolderManager${QUORVEL_PLATFORM}.cpp
+  src/Framework/StandardDescriptors${QUORVEL_PLATFORM}.cpp
+  src/Framework/OperatingSystemVersionWindows.cpp
+  src/Framework/OperatingSystemVersionFactory${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_framework)
 target_link_libraries(torvex_framework PUBLIC torvex_core)
@@ -18,7 +18,7 @@ if(WIN32)
   # ApplicationInfoWindows.cpp holds the Windows form of ApplicationInfo's constructor.
   target_link_libraries(torvex_framework PUBLIC shell32 advapi32)
 else()
-  target_sources(torvex_framework PRIVATE src/Utility/Framework/ApplicationInfo.cpp)
+  target_sources(torvex_framework PRIVATE src/Framework/ApplicationInfo.cpp)
 endif()
 
 # The version numbers come from the project's one version; a missing fourth number is 0.

@@ -39,11 +39,11 @@ quorvel_fuzz_target(fuzz_certificate_der SOURCES fuzz/CertificateFuzzer.cpp LIBR
 quorvel_fuzz_target(fuzz_certificate_pem SOURCES fuzz/CertificateFuzzer.cpp LIBRARIES torvex_pkcs12
   DEFINITIONS QUORVEL_FUZZ_PEM=1)
 quorvel_fuzz_target(fuzz_signing_request SOURCES fuzz/SigningRequestFuzzer.cpp LIBRARIES torvex_pkcs12)
-quorvel_fuzz_target(fuzz_key_envelope SOURCES fuzz/KeyEnvelopeFuzzer.cpp LIBRARIES torvex_openssl)
+quorvel_fuzz_target(fuzz_key_envelope SOURCES fuzz/KeyEnvelopeFuzzer.cpp LIBRARIES torvex_crypto)
 quorvel_fuzz_target(fuzz_base64 SOURCES fuzz/Base64Fuzzer.cpp LIBRARIES torvex_core)
 quorvel_fuzz_target(fuzz_registry_file SOURCES fuzz/RegistryFileFuzzer.cpp LIBRARIES torvex_registry)
 quorvel_fuzz_target(fuzz_configuration_file SOURCES fuzz/ConfigurationFileFuzzer.cpp LIBRARIES torvex_framework)
-quorvel_fuzz_target(fuzz_data_protection SOURCES fuzz/DataProtectionFuzzer.cpp LIBRARIES torvex_openssl)
+quorvel_fuzz_target(fuzz_data_protection SOURCES fuzz/DataProtectionFuzzer.cpp LIBRARIES torvex_crypto)
 quorvel_fuzz_target(fuzz_text_utf8 SOURCES fuzz/Utf8TextFuzzer.cpp LIBRARIES torvex_core)
 quorvel_fuzz_target(fuzz_text_locale SOURCES fuzz/LocaleTextFuzzer.cpp LIBRARIES torvex_core)
 

@@ -1,22 +1,22 @@
 # Logging: the logger, log producers and the logging service, the entry prefix, the log file writer.
 add_library(torvex_logging STATIC
-  src/Utility/Logging/Logger.cpp
-  src/Utility/Logging/LogLinePrefix.cpp
-  src/Utility/Logging/LogLinePrefix${QUORVEL_PLATFORM}.cpp
-  src/Utility/Logging/RedactPasswords.cpp
-  src/Utility/Logging/SplitNamespaceList.cpp
-  src/Utility/Logging/LoggingSettings.cpp
-  src/Utility/Logging/LoggingServiceClient.cpp
-  src/Utility/Logging/LoggingServiceCreator.cpp
-  src/Utility/Logging/LogProducerFactoryCreator.cpp
-  src/Utility/Logging/LogProducerFactoryInternal.cpp
-  src/Utility/Logging/LogProducerInternal.cpp
-  src/Utility/Logging/LogUnavailableNotice.cpp
-  src/Utility/Logging/StdioFileHandle.cpp
-  src/Utility/Logging/LogWriterClientFileBase.cpp
-  src/Utility/Logging/LogWriterClientFile.cpp
-  src/Utility/Logging/LogFile${QUORVEL_PLATFORM}.cpp
-  src/Utility/Logging/LogFolderLock${QUORVEL_PLATFORM}.cpp
+  src/Logging/Logger.cpp
+  src/Logging/LogLinePrefix.cpp
+  src/Logging/LogLinePrefix${QUORVEL_PLATFORM}.cpp
+  src/Logging/RedactPasswords.cpp
+  src/Logging/SplitNamespaceList.cpp
+  src/Logging/LoggingSettings.cpp
+  src/Logging/LoggingServiceClient.cpp
+  src/Logging/LoggingServiceCreator.cpp
+  src/Logging/LogProducerFactoryCreator.cpp
+  src/Logging/LogProducerFactoryInternal.cpp
+  src/Logging/LogProducerInternal.cpp
+  src/Logging/LogUnavailableNotice.cpp
+  src/Logging/StdioFileHandle.cpp
+  src/Logging/LogWriterClientFileBase.cpp
+  src/Logging/LogWriterClientFile.cpp
+  src/Logging/LogFile${QUORVEL_PLATFORM}.cpp
+  src/Logging/LogFolderLock${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_logging)
 target_link_libraries(torvex_logging PUBLIC torvex_core torvex_framework torvex_archive)

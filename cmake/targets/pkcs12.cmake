@@ -25,7 +25,7 @@ add_library(torvex_pkcs12 STATIC
   src/Pkcs12/X509CertificateFactoryOpenSsl.cpp
 )
 quorvel_target(torvex_pkcs12)
-target_link_libraries(torvex_pkcs12 PUBLIC torvex_openssl torvex_framework torvex_logging torvex_core OpenSSL::Crypto)
+target_link_libraries(torvex_pkcs12 PUBLIC torvex_crypto torvex_framework torvex_logging torvex_core OpenSSL::Crypto)
 
 if(QUORVEL_BENCHMARKS)
   # Opening containers in FIPS mode against plain PKCS12_parse on the same bytes.

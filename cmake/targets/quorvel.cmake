@@ -11,16 +11,16 @@ add_library(torvex_quorvel STATIC
 )
 quorvel_target(torvex_quorvel)
 target_link_libraries(torvex_quorvel PRIVATE nlohmann_json::nlohmann_json)
-target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_pkcs12 torvex_tls torvex_openssl torvex_logging torvex_core
+target_link_libraries(torvex_quorvel PUBLIC torvex_application torvex_vorn torvex_pkcs12 torvex_tls torvex_crypto torvex_logging torvex_core
   OpenSSL::Crypto)
 
 if(WIN32)
   # The wide-character entry point (wmain) and the manifest that declares Windows 10, so that
   # the system reports its true version.
-  add_executable(quorvel src/Quorvel/mainWindows.cpp src/Quorvel/quorvel.rc)
+  add_executable(quorvel programs/quorvel/mainWindows.cpp programs/quorvel/quorvel.rc)
   target_link_options(quorvel PRIVATE -municode)
 else()
-  add_executable(quorvel src/Quorvel/main.cpp)
+  add_executable(quorvel programs/quorvel/main.cpp)
 endif()
 quorvel_program(quorvel)
 target_link_libraries(quorvel PRIVATE torvex_quorvel)

@@ -8,4 +8,4 @@ add_library(torvex_tls STATIC
   src/Tls/TlsReadiness.cpp
 )
 quorvel_target(torvex_tls)
-target_link_libraries(torvex_tls PUBLIC torvex_openssl OpenSSL::Crypto)
+target_link_libraries(torvex_tls PUBLIC torvex_crypto OpenSSL::Crypto)

@@ -6,7 +6,7 @@ add_library(torvex_vorn STATIC
   src/Vorn/TlsCertificateManager.cpp
 )
 quorvel_target(torvex_vorn)
-target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_openssl
+target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_logging torvex_registry torvex_crypto
   torvex_pkcs12   OpenSSL::Crypto)
 
 # The command that writes the settings, with its platform's store, protection and password input.
@@ -17,10 +17,10 @@ target_sources(torvex_vorn PRIVATE
   src/Vorn/VornStoreCommand.cpp)
 if(WIN32)
   # The wide-character entry point (wmain), as for quorvel.exe.
-  add_executable(quorvel-store src/Quorvel/QuorvelStoreMainWindows.cpp)
+  add_executable(quorvel-store programs/quorvel-store/mainWindows.cpp)
   target_link_options(quorvel-store PRIVATE -municode)
 else()
-  add_executable(quorvel-store src/Quorvel/QuorvelStoreMain.cpp)
+  add_executable(quorvel-store programs/quorvel-store/main.cpp)
 endif()
 quorvel_program(quorvel-store)
 target_link_libraries(quorvel-store PRIVATE torvex_vorn)

@@ -2,7 +2,7 @@
 # them as their own CTest entry labelled "threads".
 
 # Prints from singleton destructors that run after main has returned.
-add_executable(core_singleton_exit_helper tests/Utility/SingletonExitOrderHelper.cpp)
+add_executable(core_singleton_exit_helper tests/Core/SingletonExitOrderHelper.cpp)
 quorvel_target(core_singleton_exit_helper)
 target_link_libraries(core_singleton_exit_helper PRIVATE torvex_core)
 
@@ -14,30 +14,30 @@ if(WIN32)
   quorvel_test(test_core
     SOURCES
       tests/Threading/MutexTest.cpp
-      tests/Utility/Base64Test.cpp
-      tests/Utility/BinaryFileWindowsTest.cpp
-      tests/Utility/ExceptionTest.cpp
-      tests/Utility/ExceptionTestSupportWindows.cpp
-      tests/Utility/HandleWindowsTest.cpp
-      tests/Utility/ModuleAddressMapTest.cpp
-      tests/Utility/OutsideTextTest.cpp
-      tests/Utility/PasswordLineTest.cpp
-      tests/Utility/PreservedBytesTest.cpp
-      tests/Utility/SimpleBufferTest.cpp
-      tests/Utility/SingletonTest.cpp
-      tests/Utility/StackTraceWindowsTest.cpp
-      tests/Utility/StringConversionWindowsTest.cpp
-      tests/Utility/TimeFormattingTest.cpp
-      tests/Utility/WindowsDeviceNameTest.cpp
-      tests/Utility/WipedStringTest.cpp
+      tests/Core/Base64Test.cpp
+      tests/Core/BinaryFileWindowsTest.cpp
+      tests/Core/ExceptionTest.cpp
+      tests/Core/ExceptionTestSupportWindows.cpp
+      tests/Core/HandleWindowsTest.cpp
+      tests/Core/ModuleAddressMapTest.cpp
+      tests/Core/OutsideTextTest.cpp
+      tests/Core/PasswordLineTest.cpp
+      tests/Core/PreservedBytesTest.cpp
+      tests/Core/SimpleBufferTest.cpp
+      tests/Core/SingletonTest.cpp
+      tests/Core/StackTraceWindowsTest.cpp
+      tests/Core/StringConversionWindowsTest.cpp
+      tests/Core/TimeFormattingTest.cpp
+      tests/Core/WindowsDeviceNameTest.cpp
+      tests/Core/WipedStringTest.cpp
     LIBRARIES torvex_core
     LABELS core)
   add_dependencies(test_core core_singleton_exit_helper)
-  quorvel_test_paths(test_core SOURCES tests/Utility/SingletonTest.cpp
+  quorvel_test_paths(test_core SOURCES tests/Core/SingletonTest.cpp
     DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE_NAME:core_singleton_exit_helper>")
   # The traces' offsets are checked with mingw's addr2line on the build machine, which starts
   # the child under Wine itself.
-  add_executable(core_stack_trace_child tests/Utility/StackTraceChildProgram.cpp)
+  add_executable(core_stack_trace_child tests/Core/StackTraceChildProgram.cpp)
   quorvel_target(core_stack_trace_child)
   target_link_libraries(core_stack_trace_child PRIVATE torvex_core)
   add_test(NAME windows_stack_trace_addr2line
@@ -48,34 +48,34 @@ endif()
 
 
 # Loaded by the stack-trace tests after the generator exists.
-add_library(core_stack_trace_module MODULE tests/Utility/StackTraceTestModule.cpp)
+add_library(core_stack_trace_module MODULE tests/Core/StackTraceTestModule.cpp)
 quorvel_target(core_stack_trace_module)
 
 quorvel_test(test_core
   SOURCES
     tests/Threading/MutexTest.cpp
-    tests/Utility/Base64Test.cpp
-    tests/Utility/BinaryFileTest.cpp
-    tests/Utility/ExceptionTest.cpp
-    tests/Utility/ExceptionTestSupportPosix.cpp
-    tests/Utility/FileTrustPosixTest.cpp
-    tests/Utility/ModuleAddressMapTest.cpp
-    tests/Utility/OutsideTextTest.cpp
-    tests/Utility/PasswordLineTest.cpp
-    tests/Utility/SimpleBufferTest.cpp
-    tests/Utility/SingletonTest.cpp
-    tests/Utility/StackTraceTest.cpp
-    tests/Utility/PreservedBytesTest.cpp
-    tests/Utility/StringConversionTest.cpp
-    tests/Utility/WindowsDeviceNameTest.cpp
-    tests/Utility/WipedStringTest.cpp
-    tests/Utility/TimeFormattingTest.cpp
+    tests/Core/Base64Test.cpp
+    tests/Core/BinaryFileTest.cpp
+    tests/Core/ExceptionTest.cpp
+    tests/Core/ExceptionTestSupportPosix.cpp
+    tests/Core/FileTrustPosixTest.cpp
+    tests/Core/ModuleAddressMapTest.cpp
+    tests/Core/OutsideTextTest.cpp
+    tests/Core/PasswordLineTest.cpp
+    tests/Core/SimpleBufferTest.cpp
+    tests/Core/SingletonTest.cpp
+    tests/Core/StackTraceTest.cpp
+    tests/Core/PreservedBytesTest.cpp
+    tests/Core/StringConversionTest.cpp
+    tests/Core/WindowsDeviceNameTest.cpp
+    tests/Core/WipedStringTest.cpp
+    tests/Core/TimeFormattingTest.cpp
   LIBRARIES torvex_core
   LABELS core)
 add_dependencies(test_core core_singleton_exit_helper core_stack_trace_module)
-quorvel_test_paths(test_core SOURCES tests/Utility/SingletonTest.cpp
+quorvel_test_paths(test_core SOURCES tests/Core/SingletonTest.cpp
   DEFINITIONS QUORVEL_SINGLETON_EXIT_HELPER="$<TARGET_FILE_NAME:core_singleton_exit_helper>")
-quorvel_test_paths(test_core SOURCES tests/Utility/StackTraceTest.cpp
+quorvel_test_paths(test_core SOURCES tests/Core/StackTraceTest.cpp
   DEFINITIONS QUORVEL_STACK_TRACE_MODULE="$<TARGET_FILE_NAME:core_stack_trace_module>")
 
 if(QUORVEL_TSAN)

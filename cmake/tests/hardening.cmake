@@ -1,7 +1,7 @@
 # Threaded tests of the OpenSSL layer, for the ThreadSanitizer step (label "threads").
 quorvel_test(test_openssl_threads
   SOURCES
-    tests/Utility/Security/OpenSslThreadedTest.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/OpenSslThreadedTest.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
   LABELS openssl threads)

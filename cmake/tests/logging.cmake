@@ -1,18 +1,18 @@
 # The platform's own ids and time zones for LogLinePrefixTest; on Linux also a write refused for a
 # file size limit set in a child process. Left out on Windows: a Windows form of that refused write
 # (no per-process file size limit).
-set(quorvel_logging_platform_tests tests/Utility/Logging/LogLinePrefixTestSupport${QUORVEL_PLATFORM}.cpp)
+set(quorvel_logging_platform_tests tests/Logging/LogLinePrefixTestSupport${QUORVEL_PLATFORM}.cpp)
 if(NOT WIN32)
-  list(APPEND quorvel_logging_platform_tests tests/Utility/Logging/LogWriterClientFilePosixTest.cpp
-    tests/Utility/Logging/LogFileSafetyPosixTest.cpp)
+  list(APPEND quorvel_logging_platform_tests tests/Logging/LogWriterClientFilePosixTest.cpp
+    tests/Logging/LogFileSafetyPosixTest.cpp)
 endif()
 quorvel_test(test_logging
   SOURCES
-    tests/Utility/Logging/RedactPasswordsTest.cpp
-    tests/Utility/Logging/LogLinePrefixTest.cpp
-    tests/Utility/Logging/LogProducerInternalTest.cpp
-    tests/Utility/Logging/LoggerTest.cpp
-    tests/Utility/Logging/LogWriterClientFileTest.cpp
+    tests/Logging/RedactPasswordsTest.cpp
+    tests/Logging/LogLinePrefixTest.cpp
+    tests/Logging/LogProducerInternalTest.cpp
+    tests/Logging/LoggerTest.cpp
+    tests/Logging/LogWriterClientFileTest.cpp
     ${quorvel_logging_platform_tests}
   LIBRARIES torvex_logging
   LABELS logging)
@@ -22,12 +22,12 @@ quorvel_skip_on_windows("the failure is made by removing the log folder, which W
 # Many threads through one logger; run by the ThreadSanitizer step too.
 quorvel_test(test_logging_threads
   SOURCES
-    tests/Utility/Logging/LoggerLoadTest.cpp
+    tests/Logging/LoggerLoadTest.cpp
   LIBRARIES torvex_logging
   LABELS logging threads)
 
 # GCC 12 reports a false maybe-uninitialized inside libstdc++'s <regex> when sanitizers are on; the
 # masking tests compare against the regex engine.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_source_files_properties(tests/Utility/Logging/RedactPasswordsTest.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  set_source_files_properties(tests/Logging/RedactPasswordsTest.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
 endif()

@@ -2,8 +2,8 @@
 # library's PKCS12_create with the tool's choices on Windows.
 quorvel_test(test_pkcs12
   SOURCES
-    tests/Utility/Security/Pkcs12Export${QUORVEL_PLATFORM}.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/Pkcs12Export${QUORVEL_PLATFORM}.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
     tests/Pkcs12/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_pkcs12
   LABELS openssl)
@@ -13,7 +13,7 @@ quorvel_test(test_pkcs12
 quorvel_test(test_pkcs12_pbmac1
   SOURCES
     tests/Pkcs12/Pkcs12Pbmac1Test.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
   LABELS openssl)
 
@@ -24,6 +24,6 @@ quorvel_test(test_pkcs12_reader
     tests/Pkcs12/FipsPolicyTest.cpp
     tests/Pkcs12/ProtectionAlgorithmTest.cpp
     tests/Pkcs12/Pkcs12ContainerReaderTest.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
   LABELS openssl)

@@ -22,7 +22,7 @@ if(WIN32)
   quorvel_test(test_quorvel
     SOURCES
       tests/Quorvel/QuorvelEndToEndWindowsTest.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel quorvel)
@@ -31,7 +31,7 @@ if(WIN32)
   quorvel_test(test_quorvel_unicode_windows
     SOURCES
       tests/Quorvel/QuorvelUnicodeWindowsTest.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel_unicode_windows quorvel)
@@ -42,7 +42,7 @@ if(WIN32)
       tests/Quorvel/QuorvelConvertWindowsTest.cpp
       tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12
     LABELS quorvel)
   add_dependencies(test_quorvel_convert quorvel)
@@ -59,7 +59,7 @@ else()
   quorvel_test(test_quorvel_outside_input
     SOURCES
       tests/Quorvel/QuorvelOutsideInputTest.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_outside_input quorvel quorvel-store)
@@ -69,7 +69,7 @@ else()
   quorvel_test(test_quorvel_fips1402_differences
     SOURCES
       tests/Quorvel/QuorvelFips1402DifferencesTest.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_fips1402_differences quorvel)
@@ -80,7 +80,7 @@ else()
       tests/Quorvel/QuorvelConvertTest.cpp
       tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
-      tests/Utility/Security/Pkcs12Fixtures.cpp
+      tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12 Boost::filesystem
     LABELS quorvel)
   add_dependencies(test_quorvel_convert quorvel)
@@ -122,7 +122,7 @@ quorvel_test(test_quorvel_stored_settings
   SOURCES
     tests/Quorvel/QuorvelStoredSettingsTest.cpp
     tests/Quorvel/StoredSettings${QUORVEL_PLATFORM}.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12 torvex_registry
   LABELS quorvel
   RESOURCE_LOCK "${stored_settings_lock}")
@@ -141,7 +141,7 @@ quorvel_test(test_quorvel_help
 quorvel_test(test_quorvel_fips140_3
   SOURCES
     tests/Quorvel/QuorvelFips1403Test.cpp
-    tests/Utility/Security/Pkcs12Fixtures.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
   LABELS quorvel)
 quorvel_test_paths(test_quorvel_fips140_3 SOURCES tests/Quorvel/QuorvelFips1403Test.cpp

@@ -4,8 +4,8 @@ if(WIN32)
     SOURCES
       tests/Registry/RegistryFileReaderTest.cpp
       tests/Registry/RegistryKeyWindowsTest.cpp
-      tests/Utility/Security/DataProtectionWindowsTest.cpp
-    LIBRARIES torvex_registry torvex_openssl
+      tests/Crypto/DataProtectionWindowsTest.cpp
+    LIBRARIES torvex_registry torvex_crypto
     LABELS registry)
   return()
 endif()
@@ -15,6 +15,6 @@ quorvel_test(test_registry
     tests/Registry/RegistryFileReaderTest.cpp
     tests/Registry/RegistryKeyTest.cpp
     tests/Registry/RegistryStoreWriterTest.cpp
-    tests/Utility/Security/DataProtectionTest.cpp
-  LIBRARIES torvex_registry torvex_openssl
+    tests/Crypto/DataProtectionTest.cpp
+  LIBRARIES torvex_registry torvex_crypto
   LABELS registry)

@@ -4,22 +4,22 @@
 set(quorvel_x509_tool_tests)
 if(NOT WIN32)
   set(quorvel_x509_tool_tests
-    tests/Utility/Security/X509CertificateOpenSslPosixTest.cpp
-    tests/Utility/Security/X509CertificateSigningRequestOpenSslPosixTest.cpp)
+    tests/Crypto/X509CertificateOpenSslPosixTest.cpp
+    tests/Crypto/X509CertificateSigningRequestOpenSslPosixTest.cpp)
 endif()
 quorvel_test(test_x509
   SOURCES
-    tests/Utility/Security/X509TestSupport.cpp
-    tests/Utility/Security/X509CertificateOpenSslTest.cpp
-    tests/Utility/Security/X509KeyOpenSslTest.cpp
-    tests/Utility/Security/X509CertificateSigningRequestOpenSslTest.cpp
+    tests/Crypto/X509TestSupport.cpp
+    tests/Crypto/X509CertificateOpenSslTest.cpp
+    tests/Crypto/X509KeyOpenSslTest.cpp
+    tests/Crypto/X509CertificateSigningRequestOpenSslTest.cpp
     ${quorvel_x509_tool_tests}
-  LIBRARIES torvex_openssl
+  LIBRARIES torvex_crypto
   LABELS x509)
 
 quorvel_test(test_x509_threads
   SOURCES
-    tests/Utility/Security/X509TestSupport.cpp
-    tests/Utility/Security/X509KeyOpenSslThreadsTest.cpp
-  LIBRARIES torvex_openssl
+    tests/Crypto/X509TestSupport.cpp
+    tests/Crypto/X509KeyOpenSslThreadsTest.cpp
+  LIBRARIES torvex_crypto
   LABELS x509 threads)

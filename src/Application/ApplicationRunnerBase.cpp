@@ -6,17 +6,17 @@
 #include "Application/TerminateHandler.h"
 #include "Application/WindowsCrtErrorHandler.h"
 #include "Application/WindowsUnhandledExceptionHandler.h"
-#include "Utility/AssertionFailed.h"
-#include "Utility/ConsoleOutput.h"
-#include "Utility/Framework/ApplicationInfo.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Framework/StandardDescriptors.h"
-#include "Utility/Framework/StartupActionRegistry.h"
-#include "Utility/Framework/VersionInformation.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/OutsideText.h"
-#include "Utility/PreservedBytes.h"
-#include "Utility/StringConversion.h"
+#include "Core/AssertionFailed.h"
+#include "Core/ConsoleOutput.h"
+#include "Framework/ApplicationInfo.h"
+#include "Framework/ConfigurationManager.h"
+#include "Framework/StandardDescriptors.h"
+#include "Framework/StartupActionRegistry.h"
+#include "Framework/VersionInformation.h"
+#include "Logging/Logger.h"
+#include "Core/OutsideText.h"
+#include "Core/PreservedBytes.h"
+#include "Core/StringConversion.h"
 
 #include <openssl/opensslv.h>
 
@@ -25,14 +25,14 @@
 
 namespace Torvex { namespace Application {
 
-using Utility::LogLevel;
-using Utility::Logger;
+using Logging::LogLevel;
+using Logging::Logger;
 
 namespace {
 
 const std::string& NamespaceText()
 {
-    static const std::string text = Utility::FormatNamespace("ApplicationRunnerBase");
+    static const std::string text = Logging::FormatNamespace("ApplicationRunnerBase");
     return text;
 }
 
@@ -55,7 +55,7 @@ bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* option)
     return i == text.size() && option[i] == L'\0';
 }
 
-void RunActions(const Utility::StartupActionRegistry::ActionList& actions, const IApplication& application)
+void RunActions(const Framework::StartupActionRegistry::ActionList& actions, const IApplication& application)
 {
     for (const auto& action : actions)
     {
@@ -89,7 +89,7 @@ void ReportIgnoredConfiguration(Logger& logger)
     std::string ignored;
     try
     {
-        ignored = Utility::ConfigurationManager::Instance().IgnoredFileReason();
+        ignored = Framework::ConfigurationManager::Instance().IgnoredFileReason();
     }
     catch (const std::exception&)
     {
@@ -99,11 +99,11 @@ void ReportIgnoredConfiguration(Logger& logger)
     {
         return;
     }
-    Utility::ConsoleOutput::WriteError(Utility::WideToUtf8(Utility::ApplicationInfo::Instance().GetExecutableName()) +
-                                       ": warning: " + Utility::OutsideText::ForConsole(ignored) + "\n");
+    Core::ConsoleOutput::WriteError(Core::WideToUtf8(Framework::ApplicationInfo::Instance().GetExecutableName()) +
+                                       ": warning: " + Core::OutsideText::ForConsole(ignored) + "\n");
     if (logger.IsEnabled(LogLevel::Error))
     {
-        logger.Log(LogLevel::Error, NamespaceText(), Utility::OutsideText::ForLog(ignored));
+        logger.Log(LogLevel::Error, NamespaceText(), Core::OutsideText::ForLog(ignored));
     }
 }
 
@@ -113,8 +113,8 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     : showVersion_(false)
 {
     // Before anything opens a file: a closed standard descriptor would be given to it.
-    Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreWriteSignals();
+    Framework::StandardDescriptors::EnsureOpen();
+    Framework::StandardDescriptors::IgnoreWriteSignals();
     // The narrow arguments are in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
@@ -123,7 +123,7 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     {
         // Bytes that are not UTF-8 (a password in another encoding) are kept as they are.
         arguments.push_back(argv[index] == nullptr ? std::wstring()
-                                                   : Utility::PreservedBytes::ToWide(std::string(argv[index])));
+                                                   : Core::PreservedBytes::ToWide(std::string(argv[index])));
     }
     SortArguments(arguments);
 }
@@ -131,8 +131,8 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
 ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     : showVersion_(false)
 {
-    Utility::StandardDescriptors::EnsureOpen();
-    Utility::StandardDescriptors::IgnoreWriteSignals();
+    Framework::StandardDescriptors::EnsureOpen();
+    Framework::StandardDescriptors::IgnoreWriteSignals();
     std::setlocale(LC_CTYPE, "");
     InstallHandlers();
     std::vector<std::wstring> arguments;
@@ -149,12 +149,12 @@ void ApplicationRunnerBase::InstallHandlers()
 {
     // The terminate handler comes first: creating it brings the logger, and with it logging,
     // to life.
-    Utility::ThreadLocalSingleton<Utility::TerminateHandler, Utility::CreationPolicyNew<Utility::TerminateHandler>>::Instance();
-    Utility::NewHandler::Instance();
-    Utility::SetAssertionHandler(&Utility::LoggedAssertHandler);
-    Utility::WindowsCrtErrorHandler::Instance();
-    Utility::WindowsUnhandledExceptionHandler::Instance();
-    Utility::QuietSystemErrorReports();
+    Core::ThreadLocalSingleton<Application::TerminateHandler, Core::CreationPolicyNew<Application::TerminateHandler>>::Instance();
+    Application::NewHandler::Instance();
+    Core::SetAssertionHandler(&Application::LoggedAssertHandler);
+    Application::WindowsCrtErrorHandler::Instance();
+    Application::WindowsUnhandledExceptionHandler::Instance();
+    Application::QuietSystemErrorReports();
 }
 
 void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)
@@ -192,7 +192,7 @@ void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& argum
     }
     if (folderOptions != 0)
     {
-        Utility::ApplicationInfo::Instance().SetNewFolderStructure(true);
+        Framework::ApplicationInfo::Instance().SetNewFolderStructure(true);
     }
     showVersion_ = versionOptions != 0;
 }
@@ -219,7 +219,7 @@ int ApplicationRunnerBase::RunApplication()
 {
     if (showVersion_)
     {
-        Utility::ConsoleOutput::Write(VersionInformation::Instance().ToString() + "\nOpenSSL version is: " +
+        Core::ConsoleOutput::Write(VersionInformation::Instance().ToString() + "\nOpenSSL version is: " +
                                       OPENSSL_VERSION_TEXT + "\n");
         return 0;
     }
@@ -229,7 +229,7 @@ int ApplicationRunnerBase::RunApplication()
     {
         const VersionInformation& version = VersionInformation::Instance();
         logger.Log(LogLevel::Info, NamespaceText(),
-                   L"\n\nApplication: " + Utility::ApplicationInfo::Instance().GetExecutableName() + L" Version: " +
+                   L"\n\nApplication: " + Framework::ApplicationInfo::Instance().GetExecutableName() + L" Version: " +
                        std::to_wstring(version.GetMajor()) + L'.' + std::to_wstring(version.GetMinor()) + L'.' +
                        std::to_wstring(version.GetBuild()) + L'.' + std::to_wstring(version.GetRevision()));
     }
@@ -241,7 +241,7 @@ int ApplicationRunnerBase::RunApplication()
     ReportIgnoredConfiguration(logger);
 
     boost::shared_ptr<IApplication> application = CreateApplication();
-    Utility::StartupActionRegistry& actions = Utility::StartupActionRegistry::Instance();
+    Framework::StartupActionRegistry& actions = Framework::StartupActionRegistry::Instance();
     RunActions(actions.GetStartupActions(), *application);
 
     int exitCode = 0;

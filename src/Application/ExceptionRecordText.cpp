@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -78,4 +78,4 @@ void WriteExceptionRecord(std::wostream& text, const ExceptionRecordFacts& recor
     }
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

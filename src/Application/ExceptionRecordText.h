@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // What the description of one exception record is made of.
 struct ExceptionRecordFacts
@@ -30,4 +30,4 @@ struct ExceptionRecordFacts
 // the stream writing upper-case hexadecimal with fill character '0'.
 void WriteExceptionRecord(std::wostream& text, const ExceptionRecordFacts& record);
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

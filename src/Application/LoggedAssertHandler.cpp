@@ -1,11 +1,11 @@
 #include "Application/LoggedAssertHandler.h"
 
 #include "Application/XAssertion.h"
-#include "Utility/Logging/Logger.h"
+#include "Logging/Logger.h"
 
 #include <cstdlib>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 void LoggedAssertHandler(const Core::ThrowLocation& location, const char* expression, const char* message)
 {
@@ -13,10 +13,10 @@ void LoggedAssertHandler(const Core::ThrowLocation& location, const char* expres
     try
     {
         const XAssertion assertion(location, expression, message);
-        Logger& logger = Logger::Instance();
-        if (logger.IsEnabled(LogLevel::Error))
+        Logging::Logger& logger = Logging::Logger::Instance();
+        if (logger.IsEnabled(Logging::LogLevel::Error))
         {
-            logger.Log(LogLevel::Error, assertion, "[LoggedAssertHandler] Assertion failed:");
+            logger.Log(Logging::LogLevel::Error, assertion, "[LoggedAssertHandler] Assertion failed:");
         }
     }
     catch (...)
@@ -25,4 +25,4 @@ void LoggedAssertHandler(const Core::ThrowLocation& location, const char* expres
     std::abort();
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Utility/ThrowLocation.h"
+#include "Core/ThrowLocation.h"
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // The assertion handler of a running application: logs the failure at Error with its stack
 // trace (as an XAssertion), then ends the process with abort().
 [[noreturn]] void LoggedAssertHandler(const Core::ThrowLocation& location, const char* expression,
                                       const char* message);
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

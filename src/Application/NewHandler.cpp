@@ -1,11 +1,11 @@
 #include "Application/NewHandler.h"
 
-#include "Utility/Logging/Logger.h"
+#include "Logging/Logger.h"
 
 #include <atomic>
 #include <cstdlib>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -22,7 +22,7 @@ NewHandler::NewHandler()
     , previousInstalled_(nullptr)
     , message_(L"Program terminated due to a memory allocation failure.")
 {
-    Logger::Instance();
+    Logging::Logger::Instance();
     previousInstalled_ = installed.exchange(this);
     previous_ = std::set_new_handler(&NewHandler::OnAllocationFailure);
 }
@@ -41,10 +41,10 @@ void NewHandler::OnAllocationFailure()
         reporting = true;
         try
         {
-            Logger& logger = Logger::Instance();
-            if (logger.IsEnabled(LogLevel::Fatal))
+            Logging::Logger& logger = Logging::Logger::Instance();
+            if (logger.IsEnabled(Logging::LogLevel::Fatal))
             {
-                logger.Log(LogLevel::Fatal, FormatNamespace("NewHandler"), handler->message_);
+                logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("NewHandler"), handler->message_);
             }
         }
         catch (...)
@@ -54,4 +54,4 @@ void NewHandler::OnAllocationFailure()
     std::abort();
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Utility/Singleton.h"
+#include "Core/Singleton.h"
 
 #include <new>
 #include <string>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // Turns an allocation that cannot be satisfied into one fatal log entry and abort(). Installed
 // (std::set_new_handler) while the object exists; the previous new-handler is put back when it
 // is destroyed.
-class NewHandler : public Singleton<NewHandler, CreationPolicyNew<NewHandler>, LifetimePolicyAtExit<NewHandler>>
+class NewHandler : public Core::Singleton<NewHandler, Core::CreationPolicyNew<NewHandler>, Core::LifetimePolicyAtExit<NewHandler>>
 {
 public:
     NewHandler();
@@ -24,4 +24,4 @@ private:
     std::wstring message_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,10 +1,10 @@
 #include "Application/SystemErrorReporting.h"
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // The C library's abort writes no message and there are no system error boxes.
 void QuietSystemErrorReports()
 {
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

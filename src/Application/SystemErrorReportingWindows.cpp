@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -39,4 +39,4 @@ void QuietSystemErrorReports()
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,12 +1,12 @@
 #include "Application/TerminateHandler.h"
 
-#include "Utility/Logging/Logger.h"
-#include "Utility/StackTraceGenerator.h"
+#include "Logging/Logger.h"
+#include "Core/StackTraceGenerator.h"
 
 #include <atomic>
 #include <cstdlib>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -22,8 +22,8 @@ TerminateHandler::TerminateHandler()
     , previousInstalled_(nullptr)
     , message_("Program terminated due to an exception handling error.")
 {
-    Logger::Instance();
-    StackTraceGenerator::Instance();
+    Logging::Logger::Instance();
+    Core::StackTraceGenerator::Instance();
     previousInstalled_ = installed.exchange(this);
     previous_ = std::set_terminate(&TerminateHandler::OnTerminate);
 }
@@ -42,11 +42,11 @@ void TerminateHandler::OnTerminate()
         reporting = true;
         try
         {
-            Logger& logger = Logger::Instance();
-            if (logger.IsEnabled(LogLevel::Fatal))
+            Logging::Logger& logger = Logging::Logger::Instance();
+            if (logger.IsEnabled(Logging::LogLevel::Fatal))
             {
-                const std::string trace = StackTraceGenerator::Instance().Generate()->ToString();
-                logger.Log(LogLevel::Fatal, FormatNamespace("TerminateHandler"),
+                const std::string trace = Core::StackTraceGenerator::Instance().Generate()->ToString();
+                logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("TerminateHandler"),
                            handler->message_ + "\nStack Trace\n" + trace);
             }
         }
@@ -55,10 +55,10 @@ void TerminateHandler::OnTerminate()
             // Without the trace, the message alone.
             try
             {
-                Logger& logger = Logger::Instance();
-                if (logger.IsEnabled(LogLevel::Fatal))
+                Logging::Logger& logger = Logging::Logger::Instance();
+                if (logger.IsEnabled(Logging::LogLevel::Fatal))
                 {
-                    logger.Log(LogLevel::Fatal, FormatNamespace("TerminateHandler"), handler->message_);
+                    logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("TerminateHandler"), handler->message_);
                 }
             }
             catch (...)
@@ -69,4 +69,4 @@ void TerminateHandler::OnTerminate()
     std::abort();
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Utility/ThreadLocalSingleton.h"
+#include "Core/ThreadLocalSingleton.h"
 
 #include <exception>
 #include <string>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // Turns std::terminate into one fatal log entry with the stack trace, then abort(). Installed
 // (std::set_terminate) while the object exists; the previous handler is put back when it is
 // destroyed. On Linux the terminate handler is process-wide, so the runner's instance covers
 // every thread.
-class TerminateHandler : public ThreadLocalSingleton<TerminateHandler, CreationPolicyNew<TerminateHandler>>
+class TerminateHandler : public Core::ThreadLocalSingleton<TerminateHandler, Core::CreationPolicyNew<TerminateHandler>>
 {
 public:
     TerminateHandler();
@@ -25,4 +25,4 @@ private:
     std::string message_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,14 +1,14 @@
 #include "Application/WindowsCrtErrorHandler.h"
 
-#include "Utility/Logging/Logger.h"
-#include "Utility/StackTraceGenerator.h"
-#include "Utility/StringConversion.h"
+#include "Logging/Logger.h"
+#include "Core/StackTraceGenerator.h"
+#include "Core/StringConversion.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <exception>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -19,16 +19,16 @@ thread_local bool reporting = false;
 
 void LogFatal(const std::string& text)
 {
-    Logger& logger = Logger::Instance();
-    if (logger.IsEnabled(LogLevel::Fatal))
+    Logging::Logger& logger = Logging::Logger::Instance();
+    if (logger.IsEnabled(Logging::LogLevel::Fatal))
     {
-        logger.Log(LogLevel::Fatal, FormatNamespace("WindowsCrtErrorHandler"), text);
+        logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("WindowsCrtErrorHandler"), text);
     }
 }
 
 std::string Utf8Of(const wchar_t* text)
 {
-    return text == nullptr ? std::string() : WideToUtf8(text);
+    return text == nullptr ? std::string() : Core::WideToUtf8(text);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ void WindowsCrtErrorHandler::ReportAndAbort(const std::string& message, BuildTex
         reporting = true;
         try
         {
-            if (Logger::Instance().IsEnabled(LogLevel::Fatal))
+            if (Logging::Logger::Instance().IsEnabled(Logging::LogLevel::Fatal))
             {
                 LogFatal(buildText());
             }
@@ -73,7 +73,7 @@ void WindowsCrtErrorHandler::ReportAndAbort(const std::string& message, BuildTex
 void WindowsCrtErrorHandler::OnPureCall() const
 {
     ReportAndAbort(pureCallMessage_, [this] {
-        return pureCallMessage_ + "\nStack Trace\n" + StackTraceGenerator::Instance().Generate()->ToString();
+        return pureCallMessage_ + "\nStack Trace\n" + Core::StackTraceGenerator::Instance().Generate()->ToString();
     });
 }
 
@@ -81,7 +81,7 @@ void WindowsCrtErrorHandler::OnInvalidParameter(const wchar_t* expression, const
                                                 const wchar_t* file, unsigned int line) const
 {
     ReportAndAbort(invalidParameterMessage_, [&] {
-        const std::string trace = StackTraceGenerator::Instance().Generate()->ToString();
+        const std::string trace = Core::StackTraceGenerator::Instance().Generate()->ToString();
         if (expression == nullptr)
         {
             return invalidParameterMessage_ + "\nStack Trace\n" + trace;
@@ -91,4 +91,4 @@ void WindowsCrtErrorHandler::OnInvalidParameter(const wchar_t* expression, const
     });
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Utility/Singleton.h"
+#include "Core/Singleton.h"
 
 #include <memory>
 #include <string>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // Turns the C and C++ run-times' fatal error reports into one fatal log entry with the stack
 // trace, then abort(). The reports are a call of a pure virtual method and, on Windows, an
@@ -15,8 +15,8 @@ namespace Torvex { namespace Utility {
 // invalid-parameter and pure-call handlers are installed as well, and the previous ones put back
 // when the object goes away.
 class WindowsCrtErrorHandler
-    : public Singleton<WindowsCrtErrorHandler, CreationPolicyNew<WindowsCrtErrorHandler>,
-                       LifetimePolicyAtExit<WindowsCrtErrorHandler>>
+    : public Core::Singleton<WindowsCrtErrorHandler, Core::CreationPolicyNew<WindowsCrtErrorHandler>,
+                       Core::LifetimePolicyAtExit<WindowsCrtErrorHandler>>
 {
 public:
     WindowsCrtErrorHandler();
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<PlatformHooks> hooks_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // The C library has no hooks to set: the one report, the pure call, arrives through the entry
 // defined below.
@@ -22,13 +22,13 @@ WindowsCrtErrorHandler::~WindowsCrtErrorHandler()
     Install(previousInstalled_);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application
 
 // The C++ run-time calls this from the vtable slot of a pure virtual method. Defined here, it
 // takes the place of the run-time's own definition for the whole program.
 extern "C" [[noreturn]] void __cxa_pure_virtual()
 {
-    if (const Torvex::Utility::WindowsCrtErrorHandler* handler = Torvex::Utility::WindowsCrtErrorHandler::Installed())
+    if (const Torvex::Application::WindowsCrtErrorHandler* handler = Torvex::Application::WindowsCrtErrorHandler::Installed())
     {
         handler->OnPureCall();
     }

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -82,14 +82,14 @@ WindowsCrtErrorHandler::~WindowsCrtErrorHandler()
     Install(previousInstalled_);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application
 
 // GCC's code calls this from the vtable slot of a pure virtual method, not the C run-time's
 // _purecall. Defined here, it takes the place of the C++ run-time's own definition for the whole
 // program.
 extern "C" [[noreturn]] void __cxa_pure_virtual()
 {
-    if (const Torvex::Utility::WindowsCrtErrorHandler* handler = Torvex::Utility::WindowsCrtErrorHandler::Installed())
+    if (const Torvex::Application::WindowsCrtErrorHandler* handler = Torvex::Application::WindowsCrtErrorHandler::Installed())
     {
         handler->OnPureCall();
     }

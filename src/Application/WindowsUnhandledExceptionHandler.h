@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Utility/Singleton.h"
+#include "Core/Singleton.h"
 
 #include <memory>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // Turns a processor fault that nothing else handles into one fatal log entry that describes it,
 // with the stack of the interrupted code. On Windows this is the unhandled-exception filter: it
@@ -17,8 +17,8 @@ namespace Torvex { namespace Utility {
 // report ends the process at once. The handlers are installed while the object exists; the
 // previous ones are put back when it is destroyed.
 class WindowsUnhandledExceptionHandler
-    : public Singleton<WindowsUnhandledExceptionHandler, CreationPolicyNew<WindowsUnhandledExceptionHandler>,
-                       LifetimePolicyAtExit<WindowsUnhandledExceptionHandler>>
+    : public Core::Singleton<WindowsUnhandledExceptionHandler, Core::CreationPolicyNew<WindowsUnhandledExceptionHandler>,
+                       Core::LifetimePolicyAtExit<WindowsUnhandledExceptionHandler>>
 {
 public:
     // Throws RuntimeException when the alternate stack or a handler cannot be installed.
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

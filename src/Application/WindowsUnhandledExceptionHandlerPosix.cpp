@@ -2,10 +2,10 @@
 #include "Application/WindowsUnhandledExceptionHandlerPosix.h"
 
 #include "Application/ExceptionRecordText.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/RuntimeException.h"
-#include "Utility/StackTraceGeneratorPosix.h"
-#include "Utility/StringConversion.h"
+#include "Logging/Logger.h"
+#include "Core/RuntimeException.h"
+#include "Core/StackTraceGeneratorPosix.h"
+#include "Core/StringConversion.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -18,7 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -179,12 +179,12 @@ void EndBySignal(int signalNumber)
 
 void Report(const siginfo_t& info, const ucontext_t* context)
 {
-    Logger& logger = Logger::Instance();
-    if (!logger.IsEnabled(LogLevel::Fatal))
+    Logging::Logger& logger = Logging::Logger::Instance();
+    if (!logger.IsEnabled(Logging::LogLevel::Fatal))
     {
         return;
     }
-    logger.Log(LogLevel::Fatal, FormatNamespace("WindowsUnhandledExceptionHandler"),
+    logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("WindowsUnhandledExceptionHandler"),
                WindowsUnhandledExceptionHandlerPosix::Describe(info, context));
 }
 
@@ -217,7 +217,7 @@ void OnSignal(int signalNumber, siginfo_t* info, void* context)
 
 [[noreturn]] void ThrowSystemError(const Core::ThrowLocation& location, int error)
 {
-    throw RuntimeException(location) << TagErrorCode(boost::system::error_code(error, boost::system::system_category()));
+    throw Core::RuntimeException(location) << Core::TagErrorCode(boost::system::error_code(error, boost::system::system_category()));
 }
 
 } // namespace
@@ -264,8 +264,8 @@ struct WindowsUnhandledExceptionHandler::State
 WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler()
     : state_(std::make_unique<State>())
 {
-    Logger::Instance();
-    StackTraceGenerator::Instance();
+    Logging::Logger::Instance();
+    Core::StackTraceGenerator::Instance();
 
     // The alternate stack, with an inaccessible page below it so that running out of it faults.
     const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -323,10 +323,10 @@ std::wstring WindowsUnhandledExceptionHandlerPosix::Describe(const siginfo_t& in
     WriteExceptionRecord(text, MakeRecord(info, context));
     try
     {
-        auto* generator = dynamic_cast<StackTraceGeneratorPosix*>(&StackTraceGenerator::Instance());
+        auto* generator = dynamic_cast<Core::StackTraceGeneratorPosix*>(&Core::StackTraceGenerator::Instance());
         if (generator != nullptr)
         {
-            const std::wstring trace = Utf8ToWide(generator->GenerateFromContext(context)->ToString());
+            const std::wstring trace = Core::Utf8ToWide(generator->GenerateFromContext(context)->ToString());
             text << L"\nStack Trace\n" << trace;
         }
     }
@@ -337,4 +337,4 @@ std::wstring WindowsUnhandledExceptionHandlerPosix::Describe(const siginfo_t& in
     return text.str();
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <ucontext.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // The Linux side of WindowsUnhandledExceptionHandler: the fault signals it handles and the
 // report it writes for one of them.
@@ -22,4 +22,4 @@ public:
     static std::wstring Describe(const siginfo_t& info, const ucontext_t* context);
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

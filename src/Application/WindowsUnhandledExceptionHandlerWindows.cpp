@@ -1,9 +1,9 @@
 #include "Application/WindowsUnhandledExceptionHandler.h"
 
 #include "Application/ExceptionRecordText.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/StackTraceGeneratorWindows.h"
-#include "Utility/StringConversion.h"
+#include "Logging/Logger.h"
+#include "Core/StackTraceGeneratorWindows.h"
+#include "Core/StringConversion.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int MaximumRecords = 64;
 
 // The generator that walks the faulting stack, found when the filter is installed; null without one.
-std::atomic<StackTraceGeneratorWindows*> contextWalker{nullptr};
+std::atomic<Core::StackTraceGeneratorWindows*> contextWalker{nullptr};
 
 ExceptionRecordFacts FactsOf(const EXCEPTION_RECORD& record)
 {
@@ -58,10 +58,10 @@ std::wstring Describe(const EXCEPTION_POINTERS& pointers)
     }
     try
     {
-        StackTraceGeneratorWindows* const generator = contextWalker.load();
+        Core::StackTraceGeneratorWindows* const generator = contextWalker.load();
         if (generator != nullptr)
         {
-            const std::wstring trace = Utf8ToWide(generator->GenerateFromContext(pointers.ContextRecord)->ToString());
+            const std::wstring trace = Core::Utf8ToWide(generator->GenerateFromContext(pointers.ContextRecord)->ToString());
             text << L"\nStack Trace\n" << trace;
         }
     }
@@ -76,10 +76,10 @@ LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* pointers)
 {
     try
     {
-        Logger& logger = Logger::Instance();
-        if (pointers != nullptr && logger.IsEnabled(LogLevel::Fatal))
+        Logging::Logger& logger = Logging::Logger::Instance();
+        if (pointers != nullptr && logger.IsEnabled(Logging::LogLevel::Fatal))
         {
-            logger.Log(LogLevel::Fatal, FormatNamespace("WindowsUnhandledExceptionHandler"), Describe(*pointers));
+            logger.Log(Logging::LogLevel::Fatal, Logging::FormatNamespace("WindowsUnhandledExceptionHandler"), Describe(*pointers));
         }
     }
     catch (...)
@@ -98,8 +98,8 @@ struct WindowsUnhandledExceptionHandler::State
 
 WindowsUnhandledExceptionHandler::WindowsUnhandledExceptionHandler() : state_(std::make_unique<State>())
 {
-    Logger::Instance();
-    auto* generator = dynamic_cast<StackTraceGeneratorWindows*>(&StackTraceGenerator::Instance());
+    Logging::Logger::Instance();
+    auto* generator = dynamic_cast<Core::StackTraceGeneratorWindows*>(&Core::StackTraceGenerator::Instance());
     if (generator != nullptr)
     {
         // The modules loaded since the generator was made; the filter reads no module list.
@@ -115,4 +115,4 @@ WindowsUnhandledExceptionHandler::~WindowsUnhandledExceptionHandler()
     contextWalker.store(nullptr);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

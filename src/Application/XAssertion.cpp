@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 XAssertion::XAssertion(const Core::ThrowLocation& location, const char* expression, const char* message)
-    : TracedException(location)
+    : Core::TracedException(location)
 {
     std::string text = "Assertion failed: ";
     if (expression != nullptr)
@@ -17,7 +17,7 @@ XAssertion::XAssertion(const Core::ThrowLocation& location, const char* expressi
         text += '\n';
         text += message;
     }
-    *this << TagErrorMessage(std::move(text));
+    *this << Core::TagErrorMessage(std::move(text));
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

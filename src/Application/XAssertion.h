@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Utility/TracedException.h"
+#include "Core/TracedException.h"
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Application {
 
 // The record of a failed assertion: location, stack trace and the text "Assertion failed: "
 // with the expression and, when given, a line feed and the message. It is logged, not thrown.
-class XAssertion : public TracedException
+class XAssertion : public Core::TracedException
 {
 public:
     XAssertion(const Core::ThrowLocation& location, const char* expression, const char* message);
@@ -14,4 +14,4 @@ public:
     ~XAssertion() noexcept override = default;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Application

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Singleton.h"
+#include "Core/Singleton.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -15,7 +15,7 @@ namespace Torvex { namespace Archive {
 // The results of zlib and minizip (Z_..., ZIP_...) as Boost.System codes, named "zlib".
 class ErrorCategoryZlib
     : public boost::system::error_category
-    , public Utility::Singleton<ErrorCategoryZlib>
+    , public Core::Singleton<ErrorCategoryZlib>
 {
 public:
     ErrorCategoryZlib() = default;

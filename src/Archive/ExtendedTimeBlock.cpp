@@ -1,6 +1,6 @@
 #include "Archive/ExtendedTimeBlock.h"
 
-#include "Utility/RuntimeException.h"
+#include "Core/RuntimeException.h"
 
 namespace Torvex { namespace Archive {
 
@@ -35,12 +35,12 @@ std::uint64_t ExtendedTimeBlock::GetSerializedSize() const
     return SerializedSize;
 }
 
-void ExtendedTimeBlock::SerializeTo(const Utility::MutableBufferDescriptor& buffer) const
+void ExtendedTimeBlock::SerializeTo(const Core::MutableBufferDescriptor& buffer) const
 {
     if (buffer.data == nullptr || buffer.size < SerializedSize)
     {
-        throw Utility::RuntimeException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorMessage("buffer too small for the extended timestamp field");
+        throw Core::RuntimeException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorMessage("buffer too small for the extended timestamp field");
     }
     PutLittleEndian16(buffer.data, headerId_);
     PutLittleEndian16(buffer.data + 2, dataSize_);

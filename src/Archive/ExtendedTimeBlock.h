@@ -10,7 +10,7 @@ namespace Torvex { namespace Archive {
 // Info-ZIP's extended timestamp extra field ("UT") carrying only the modification time:
 // header id 0x5455, data size 5, flags 1, then the time as seconds since 1970 UTC, all
 // little-endian, 9 bytes in all.
-class ExtendedTimeBlock : public Utility::ISerializable
+class ExtendedTimeBlock : public Archive::ISerializable
 {
 public:
     static constexpr std::uint16_t HeaderId = 0x5455;
@@ -22,7 +22,7 @@ public:
     explicit ExtendedTimeBlock(std::time_t modificationTime);
 
     std::uint64_t GetSerializedSize() const override;
-    void SerializeTo(const Utility::MutableBufferDescriptor& buffer) const override;
+    void SerializeTo(const Core::MutableBufferDescriptor& buffer) const override;
 
 private:
     std::uint16_t headerId_;

@@ -5,7 +5,7 @@
 #include <boost/noncopyable.hpp>
 #include <boost/system/error_code.hpp>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Archive {
 
 // Called on the compressor's worker with the archive's path and the outcome of the last attempt.
 using CompletionCallback =
@@ -24,4 +24,4 @@ public:
     virtual void Stop() = 0;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Archive

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/noncopyable.hpp>
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Archive {
 
 // An object with a fixed binary form.
 class ISerializable : private boost::noncopyable
@@ -20,15 +20,15 @@ public:
 
     // Writes exactly GetSerializedSize() bytes to the start of the buffer; a smaller buffer is
     // refused with RuntimeException.
-    virtual void SerializeTo(const MutableBufferDescriptor& buffer) const = 0;
+    virtual void SerializeTo(const Core::MutableBufferDescriptor& buffer) const = 0;
 
     // A buffer of GetSerializedSize() bytes holding the binary form.
-    boost::shared_ptr<SimpleBuffer> Serialize() const
+    boost::shared_ptr<Core::SimpleBuffer> Serialize() const
     {
-        auto buffer = boost::make_shared<SimpleBuffer>(GetSerializedSize());
-        SerializeTo(MutableBufferDescriptor{buffer->Data(), buffer->Size()});
+        auto buffer = boost::make_shared<Core::SimpleBuffer>(GetSerializedSize());
+        SerializeTo(Core::MutableBufferDescriptor{buffer->Data(), buffer->Size()});
         return buffer;
     }
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Archive

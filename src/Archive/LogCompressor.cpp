@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Archive {
 
 namespace fs = boost::filesystem;
 using boost::system::error_code;
@@ -228,4 +228,4 @@ void LogCompressor::ProcessJob(State& state, const CompressionJob& job)
     Notify(job.callback, archivePath, outcome);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Archive

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Archive {
 
 // One queued file and whom to tell when it is done.
 struct CompressionJob
@@ -58,4 +58,4 @@ private:
     boost::thread worker_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Archive

@@ -4,9 +4,9 @@
 #include "Archive/ExtendedTimeBlock.h"
 #include "Archive/MinizipLibrary.h"
 #include "Archive/ZipFilePlatform.h"
-#include "Utility/BinaryFileFactory.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/StringConversion.h"
+#include "Core/BinaryFileFactory.h"
+#include "Core/FilesystemException.h"
+#include "Core/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/directory.hpp>
@@ -61,7 +61,7 @@ uLong NameFlags(const std::string& entryName)
     {
         return 0;
     }
-    return Utility::WideToUtf8(Utility::Utf8ToWide(entryName)) == entryName ? FlagUtf8Names : 0;
+    return Core::WideToUtf8(Core::Utf8ToWide(entryName)) == entryName ? FlagUtf8Names : 0;
 }
 
 // The DOS date of the local headers spans 1980 to 2107; times outside are clamped to its ends
@@ -356,9 +356,9 @@ void ZipArchiveWriter::CopyFileData(const fs::path& source, error_code& ec)
     // Read-only: the source must not be created when it has just vanished, nor need write access.
     try
     {
-        const boost::shared_ptr<Utility::IBinaryFile> file = Utility::BinaryFileFactory::Instance().OpenReadOnly(source);
-        Utility::SimpleBuffer buffer(ReadChunkSize);
-        const Utility::MutableBufferDescriptor view{buffer.Data(), buffer.Size()};
+        const boost::shared_ptr<Core::IBinaryFile> file = Core::BinaryFileFactory::Instance().OpenReadOnly(source);
+        Core::SimpleBuffer buffer(ReadChunkSize);
+        const Core::MutableBufferDescriptor view{buffer.Data(), buffer.Size()};
         for (;;)
         {
             const std::uint64_t count = file->ReadSome(view, 0, ReadChunkSize);
@@ -375,9 +375,9 @@ void ZipArchiveWriter::CopyFileData(const fs::path& source, error_code& ec)
             }
         }
     }
-    catch (const Utility::FilesystemException& error)
+    catch (const Core::FilesystemException& error)
     {
-        const error_code* code = boost::get_error_info<Utility::TagErrorCode>(error);
+        const error_code* code = boost::get_error_info<Core::TagErrorCode>(error);
         ec = code != nullptr ? *code : GenericError(EIO);
     }
 }

@@ -1,6 +1,6 @@
 #include "Pkcs12/Fips1402Policy.h"
 
-#include "Utility/Security/FipsMode.h"
+#include "Crypto/FipsMode.h"
 
 #include <openssl/objects.h>
 
@@ -11,10 +11,10 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-using Utility::Security::FipsAlgorithmStatus;
-using Utility::Security::FipsAlgorithmUse;
-using Utility::Security::FipsMode;
-using Utility::Security::FipsStandard;
+using Crypto::FipsAlgorithmStatus;
+using Crypto::FipsAlgorithmUse;
+using Crypto::FipsMode;
+using Crypto::FipsStandard;
 
 constexpr FipsStandard standard = FipsStandard::Fips1402;
 

@@ -13,7 +13,7 @@ class Fips1402Policy : public FipsPolicy
 {
 public:
     Judgement JudgeMac(const ProtectionAlgorithm& mac) const override;
-    Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Utility::Security::FipsAlgorithmUse use,
+    Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Crypto::FipsAlgorithmUse use,
                               bool passwordAbsent) const override;
     Judgement JudgeKey(const KeyFacts& key) const override;
     // A certificate is no algorithm to the module; but a localKeyID or friendlyName attribute

@@ -17,7 +17,7 @@ class Fips1403Policy : public FipsPolicy
 {
 public:
     Judgement JudgeMac(const ProtectionAlgorithm& mac) const override;
-    Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Utility::Security::FipsAlgorithmUse use,
+    Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Crypto::FipsAlgorithmUse use,
                               bool passwordAbsent) const override;
     Judgement JudgeKey(const KeyFacts& key) const override;
     Judgement JudgeCertificate(const PKCS12_SAFEBAG* bag, const KeyFacts& publicKey) const override;

@@ -3,15 +3,15 @@
 #include "Pkcs12/Fips1402Policy.h"
 #include "Pkcs12/Fips1403Policy.h"
 #include "Pkcs12/UnrestrictedPolicy.h"
-#include "Utility/Security/FipsMode.h"
+#include "Crypto/FipsMode.h"
 
 namespace Torvex { namespace Pkcs12 {
 
-const FipsPolicy& FipsPolicy::For(Utility::Security::FipsStandard standard)
+const FipsPolicy& FipsPolicy::For(Crypto::FipsStandard standard)
 {
     static const Fips1402Policy fips1402;
     static const Fips1403Policy fips1403;
-    if (standard == Utility::Security::FipsStandard::Fips1403)
+    if (standard == Crypto::FipsStandard::Fips1403)
     {
         return fips1403;
     }
@@ -26,7 +26,7 @@ const FipsPolicy& FipsPolicy::Unrestricted()
 
 const FipsPolicy& FipsPolicy::Current()
 {
-    return Utility::Security::FipsMode::IsEnabled() ? For(Utility::Security::FipsMode::Standard()) : Unrestricted();
+    return Crypto::FipsMode::IsEnabled() ? For(Crypto::FipsMode::Standard()) : Unrestricted();
 }
 
 }} // namespace Torvex::Pkcs12

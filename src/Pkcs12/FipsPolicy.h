@@ -3,8 +3,8 @@
 #include "Pkcs12/Judgement.h"
 #include "Pkcs12/KeyFacts.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
-#include "Utility/Security/FipsAlgorithmUse.h"
-#include "Utility/Security/FipsStandard.h"
+#include "Crypto/FipsAlgorithmUse.h"
+#include "Crypto/FipsStandard.h"
 
 #include <openssl/pkcs12.h>
 
@@ -22,7 +22,7 @@ public:
     virtual Judgement JudgeMac(const ProtectionAlgorithm& mac) const = 0;
     // An encrypted part or a shrouded key bag, before it is decrypted. `passwordAbsent` when the
     // MAC verified with no password at all (not the empty one), which the part then gets.
-    virtual Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Utility::Security::FipsAlgorithmUse use,
+    virtual Judgement JudgeEncryption(const ProtectionAlgorithm& algorithm, Crypto::FipsAlgorithmUse use,
                                       bool passwordAbsent) const = 0;
     // A private key, once decrypted.
     virtual Judgement JudgeKey(const KeyFacts& key) const = 0;
@@ -41,7 +41,7 @@ public:
     virtual bool AllowsLegacyAlgorithms() const { return false; }
 
     // The policy of a standard's module, and the one that allows whatever OpenSSL can do.
-    static const FipsPolicy& For(Utility::Security::FipsStandard standard);
+    static const FipsPolicy& For(Crypto::FipsStandard standard);
     static const FipsPolicy& Unrestricted();
     // The process's: FipsMode's standard when FIPS mode is on, else the unrestricted one.
     static const FipsPolicy& Current();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -9,10 +9,10 @@
 
 namespace Torvex {
 
-namespace Utility { namespace Security {
+namespace Crypto {
 class IX509Certificate;
 class IX509Key;
-}} // namespace Utility::Security
+} // namespace Crypto
 
 namespace Pkcs12 {
 
@@ -22,13 +22,13 @@ class IX509CertificateAndPrivateKey : private boost::noncopyable
 public:
     virtual ~IX509CertificateAndPrivateKey() = default;
 
-    virtual boost::shared_ptr<Utility::Security::IX509Certificate> GetCertificate() const = 0;
-    virtual boost::shared_ptr<Utility::Security::IX509Key> GetPrivateKey() const = 0;
+    virtual boost::shared_ptr<Crypto::IX509Certificate> GetCertificate() const = 0;
+    virtual boost::shared_ptr<Crypto::IX509Key> GetPrivateKey() const = 0;
     // A new container with the library's default algorithms; an empty password encrypts nothing.
     // The chain is not written.
-    virtual Utility::SimpleBuffer GetAsPkcs12Der(const std::wstring& password) const = 0;
+    virtual Core::SimpleBuffer GetAsPkcs12Der(const std::wstring& password) const = 0;
     // The same with triple DES (pbeWithSHA1And3-KeyTripleDES-CBC) for key and certificate.
-    virtual Utility::SimpleBuffer GetAsPkcs12DerTripleDes(const std::wstring& password) const = 0;
+    virtual Core::SimpleBuffer GetAsPkcs12DerTripleDes(const std::wstring& password) const = 0;
 };
 
 }} // namespace Torvex::Pkcs12

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -10,11 +10,11 @@
 
 namespace Torvex {
 
-namespace Utility { namespace Security {
+namespace Crypto {
 class IX509Certificate;
 class IX509CertificateSigningRequest;
 class IX509Key;
-}} // namespace Utility::Security
+} // namespace Crypto
 
 namespace Pkcs12 {
 
@@ -26,14 +26,14 @@ class IX509CertificateFactory : private boost::noncopyable
 public:
     virtual ~IX509CertificateFactory() = default;
 
-    virtual boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromPem(const std::string& pem) = 0;
-    virtual boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromDer(Utility::ConstBufferDescriptor der) = 0;
+    virtual boost::shared_ptr<Crypto::IX509Certificate> MakeCertificateFromPem(const std::string& pem) = 0;
+    virtual boost::shared_ptr<Crypto::IX509Certificate> MakeCertificateFromDer(Core::ConstBufferDescriptor der) = 0;
     // Opens a PKCS#12 container (DER) with its password.
     virtual boost::shared_ptr<IX509CertificateAndPrivateKey>
-    MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor der, const std::wstring& password) = 0;
-    virtual boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest> MakeSigningRequestFromDer(Utility::ConstBufferDescriptor der) = 0;
+    MakeCertificateAndPrivateKeyFromDer(Core::ConstBufferDescriptor der, const std::wstring& password) = 0;
+    virtual boost::shared_ptr<Crypto::IX509CertificateSigningRequest> MakeSigningRequestFromDer(Core::ConstBufferDescriptor der) = 0;
     // A new key and a signing request for it; the request first.
-    virtual boost::tuple<boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest>, boost::shared_ptr<Utility::Security::IX509Key>>
+    virtual boost::tuple<boost::shared_ptr<Crypto::IX509CertificateSigningRequest>, boost::shared_ptr<Crypto::IX509Key>>
     MakeSigningRequest(const std::wstring& commonName) = 0;
 };
 

@@ -49,16 +49,16 @@ void Judgement::NotApproved(const std::string& parameters)
     why = parameters;
 }
 
-bool Judgement::Approve(int nid, Utility::Security::FipsAlgorithmStatus status)
+bool Judgement::Approve(int nid, Crypto::FipsAlgorithmStatus status)
 {
     switch (status)
     {
-    case Utility::Security::FipsAlgorithmStatus::Approved:
+    case Crypto::FipsAlgorithmStatus::Approved:
         return true;
-    case Utility::Security::FipsAlgorithmStatus::Refused:
+    case Crypto::FipsAlgorithmStatus::Refused:
         Refuse(nid);
         return false;
-    case Utility::Security::FipsAlgorithmStatus::Unknown:
+    case Crypto::FipsAlgorithmStatus::Unknown:
         break;
     }
     NotKnown(nid);
@@ -67,7 +67,7 @@ bool Judgement::Approve(int nid, Utility::Security::FipsAlgorithmStatus status)
 
 void Judgement::Malformed()
 {
-    CannotOpen("cannot be opened as a PKCS#12 file: its " + std::string(Utility::Security::GetFipsAlgorithmUseText(use)) +
+    CannotOpen("cannot be opened as a PKCS#12 file: its " + std::string(Crypto::GetFipsAlgorithmUseText(use)) +
                " parameters do not decode");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Utility/Security/FipsAlgorithmUse.h"
-#include "Utility/Security/FipsMode.h"
+#include "Crypto/FipsAlgorithmUse.h"
+#include "Crypto/FipsMode.h"
 
 #include <openssl/objects.h>
 
@@ -26,7 +26,7 @@ struct Judgement
         Unopenable,
     };
 
-    Utility::Security::FipsAlgorithmUse use = Utility::Security::FipsAlgorithmUse::Mac;
+    Crypto::FipsAlgorithmUse use = Crypto::FipsAlgorithmUse::Mac;
     // For the listing: "PBES2 (AES-256-CBC, PBKDF2 with hmacWithSHA256)", "id-ecPublicKey (P-256)".
     std::string algorithm;
     Verdict verdict = Verdict::Allowed;
@@ -50,7 +50,7 @@ struct Judgement
     void CannotOpen(const std::string& reason);
     void NotApproved(const std::string& parameters);
     // A digest or cipher as a module's table says: true when approved, else the verdict is made.
-    bool Approve(int nid, Utility::Security::FipsAlgorithmStatus status);
+    bool Approve(int nid, Crypto::FipsAlgorithmStatus status);
     // Parameters of this use that do not decode: the file does not open.
     void Malformed();
 };

@@ -1,6 +1,6 @@
 #include "Pkcs12/KeyDerivationBudget.h"
 
-#include "Utility/Framework/ConfigurationManager.h"
+#include "Framework/ConfigurationManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@ namespace {
 std::uint64_t ConfiguredLimit()
 {
     const auto configured =
-        Utility::ConfigurationManager::Instance().InternalGet<std::uint64_t>(KeyDerivationBudget::SettingKey, 0);
+        Framework::ConfigurationManager::Instance().InternalGet<std::uint64_t>(KeyDerivationBudget::SettingKey, 0);
     return std::max(configured, KeyDerivationBudget::DefaultLimit);
 }
 

@@ -52,7 +52,7 @@ KeyFacts KeyFacts::OfPrivateKey(const PKCS8_PRIV_KEY_INFO* keyInfo, const EVP_PK
 KeyFacts KeyFacts::OfCertificate(const X509* certificate)
 {
     KeyFacts facts;
-    facts.use = Utility::Security::FipsAlgorithmUse::Certificate;
+    facts.use = Crypto::FipsAlgorithmUse::Certificate;
     const X509_PUBKEY* publicKey = X509_get_X509_PUBKEY(certificate);
     ASN1_OBJECT* type = nullptr;
     X509_ALGOR* algorithm = nullptr;

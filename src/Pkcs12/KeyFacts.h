@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/FipsAlgorithmUse.h"
+#include "Crypto/FipsAlgorithmUse.h"
 
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -13,7 +13,7 @@ namespace Torvex { namespace Pkcs12 {
 // What a policy judges of a key: a private key from a key bag, or a certificate's public key.
 struct KeyFacts
 {
-    Utility::Security::FipsAlgorithmUse use = Utility::Security::FipsAlgorithmUse::PrivateKey;
+    Crypto::FipsAlgorithmUse use = Crypto::FipsAlgorithmUse::PrivateKey;
     // The key's algorithm identifier, as a NID and a name (its dotted number when OpenSSL has none).
     int type = NID_undef;
     std::string typeName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/asn1.h>
 #include <openssl/x509.h>
@@ -18,6 +18,6 @@ struct PBMAC1PARAM
 
 DECLARE_ASN1_FUNCTIONS(PBMAC1PARAM)
 
-using Pbmac1ParametersPointer = Utility::Security::detail::OpenSslPointer<PBMAC1PARAM, PBMAC1PARAM_free>;
+using Pbmac1ParametersPointer = Crypto::detail::OpenSslPointer<PBMAC1PARAM, PBMAC1PARAM_free>;
 
 }} // namespace Torvex::Pkcs12

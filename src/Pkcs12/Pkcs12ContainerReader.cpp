@@ -6,8 +6,8 @@
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -23,9 +23,9 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-using Utility::Security::FipsAlgorithmUse;
-using Utility::Security::GetFipsAlgorithmUseText;
-namespace detail = Utility::Security::detail;
+using Crypto::FipsAlgorithmUse;
+using Crypto::GetFipsAlgorithmUseText;
+namespace detail = Crypto::detail;
 
 const char* const WrongPassword = "wrong password, or the file is damaged (integrity check failed)";
 
@@ -60,7 +60,7 @@ struct Candidate
 class Walk
 {
 public:
-    Walk(const FipsPolicy& policy, const Pkcs12Password& password, Utility::ConstBufferDescriptor der,
+    Walk(const FipsPolicy& policy, const Pkcs12Password& password, Core::ConstBufferDescriptor der,
          Pkcs12Reading& reading)
         : policy_(policy), password_(password), der_(der), reading_(reading)
     {
@@ -83,7 +83,7 @@ private:
         if (!judgement.LetsThrough() || policy_.AllowsLegacyAlgorithms())
         {
             // What follows may be what only the legacy algorithms read.
-            Utility::OpenSslManager::Instance().LoadLegacyProvider();
+            Crypto::OpenSslManager::Instance().LoadLegacyProvider();
         }
         reading_.listing.push_back(judgement);
         const std::size_t index = reading_.listing.size() - 1;
@@ -476,7 +476,7 @@ private:
 
     const FipsPolicy& policy_;
     const Pkcs12Password& password_;
-    const Utility::ConstBufferDescriptor der_;
+    const Core::ConstBufferDescriptor der_;
     Pkcs12Reading& reading_;
     KeyDerivationBudget budget_;
     SelectedPassword selected_;
@@ -488,7 +488,7 @@ private:
 
 } // namespace
 
-Pkcs12Reading Pkcs12ContainerReader::Read(Utility::ConstBufferDescriptor der, const std::wstring& password,
+Pkcs12Reading Pkcs12ContainerReader::Read(Core::ConstBufferDescriptor der, const std::wstring& password,
                                           const FipsPolicy& policy)
 {
     Pkcs12Reading reading;

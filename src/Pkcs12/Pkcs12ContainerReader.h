@@ -2,7 +2,7 @@
 
 #include "Pkcs12/FipsPolicy.h"
 #include "Pkcs12/Pkcs12Reading.h"
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ public:
     static constexpr std::uint64_t MaxFileSize = 16ull * 1024 * 1024;
 
     // Never throws for what the bytes hold; the OpenSSL error queue is left as it was.
-    static Pkcs12Reading Read(Utility::ConstBufferDescriptor der, const std::wstring& password,
+    static Pkcs12Reading Read(Core::ConstBufferDescriptor der, const std::wstring& password,
                               const FipsPolicy& policy);
 };
 

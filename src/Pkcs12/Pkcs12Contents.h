@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslPointer.h"
 
 namespace Torvex { namespace Pkcs12 {
 
@@ -11,10 +11,10 @@ namespace Torvex { namespace Pkcs12 {
 // (NULL when it had none).
 struct Pkcs12Contents
 {
-    Utility::Security::detail::OpenSslEvpPKeyPointer key;
-    Utility::Security::detail::OpenSslAttributeStackPointer keyAttributes;
-    Utility::Security::detail::OpenSslX509Pointer certificate;
-    Utility::Security::detail::OpenSslX509StackPointer chain;
+    Crypto::detail::OpenSslEvpPKeyPointer key;
+    Crypto::detail::OpenSslAttributeStackPointer keyAttributes;
+    Crypto::detail::OpenSslX509Pointer certificate;
+    Crypto::detail::OpenSslX509StackPointer chain;
 };
 
 }} // namespace Torvex::Pkcs12

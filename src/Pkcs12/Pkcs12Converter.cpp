@@ -9,8 +9,8 @@
 
 namespace Torvex { namespace Pkcs12 {
 
-Utility::SimpleBuffer Pkcs12Converter::Convert(Utility::ConstBufferDescriptor der, const std::wstring& password,
-                                               const std::wstring& newPassword, Utility::Security::FipsStandard target)
+Core::SimpleBuffer Pkcs12Converter::Convert(Core::ConstBufferDescriptor der, const std::wstring& password,
+                                               const std::wstring& newPassword, Crypto::FipsStandard target)
 {
     auto reading =
         boost::make_shared<Pkcs12Reading>(Pkcs12ContainerReader::Read(der, password, FipsPolicy::Unrestricted()));

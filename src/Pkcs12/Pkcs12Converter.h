@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Utility/Security/FipsStandard.h"
-#include "Utility/SimpleBuffer.h"
+#include "Crypto/FipsStandard.h"
+#include "Core/SimpleBuffer.h"
 
 #include <string>
 
@@ -15,8 +15,8 @@ class Pkcs12Converter
 public:
     // The new container, protected with `newPassword`. What does not open throws as
     // ThrowPkcs12ReadingFailure says; writing failures are OpenSslCryptographicException.
-    static Utility::SimpleBuffer Convert(Utility::ConstBufferDescriptor der, const std::wstring& password,
-                                         const std::wstring& newPassword, Utility::Security::FipsStandard target);
+    static Core::SimpleBuffer Convert(Core::ConstBufferDescriptor der, const std::wstring& password,
+                                         const std::wstring& newPassword, Crypto::FipsStandard target);
 };
 
 }} // namespace Torvex::Pkcs12

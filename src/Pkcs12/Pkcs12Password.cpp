@@ -1,6 +1,6 @@
 #include "Pkcs12/Pkcs12Password.h"
 
-#include "Utility/PreservedBytes.h"
+#include "Core/PreservedBytes.h"
 
 #include <openssl/crypto.h>
 
@@ -20,7 +20,7 @@ void Wipe(std::string& text)
 
 } // namespace
 
-Pkcs12Password::Pkcs12Password(const std::wstring& password) : utf8(Utility::PreservedBytes::ToUtf8(password))
+Pkcs12Password::Pkcs12Password(const std::wstring& password) : utf8(Core::PreservedBytes::ToUtf8(password))
 {
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
     if (ascii)

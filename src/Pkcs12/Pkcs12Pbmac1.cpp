@@ -2,8 +2,8 @@
 
 #include "Pkcs12/HmacDigestTable.h"
 #include "Pkcs12/Pbmac1Parameters.h"
-#include "Utility/Security/OpenSslError.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslError.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/asn1t.h>
 #include <openssl/err.h>
@@ -19,10 +19,10 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-using Utility::Security::detail::OpenSslAlgorithmPointer;
-using Utility::Security::detail::OpenSslMemoryPointer;
-using Utility::Security::detail::OpenSslPbkdf2ParametersPointer;
-using Utility::Security::detail::OpenSslPointer;
+using Crypto::detail::OpenSslAlgorithmPointer;
+using Crypto::detail::OpenSslMemoryPointer;
+using Crypto::detail::OpenSslPbkdf2ParametersPointer;
+using Crypto::detail::OpenSslPointer;
 
 // PFX ::= SEQUENCE { version INTEGER, authSafe ContentInfo, macData MacData OPTIONAL }, as far as
 // the MAC needs it: OpenSSL 3.0 keeps its own declaration private.
@@ -88,7 +88,7 @@ bool ComputeMac(const std::vector<unsigned char>& content, const ProtectionAlgor
 
 [[noreturn]] void Fail()
 {
-    Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+    Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
 }
 
 } // namespace
@@ -159,7 +159,7 @@ void Pkcs12Pbmac1::Set(PKCS12* container, const char* password, int length, int 
     {
         Fail();
     }
-    Utility::Security::detail::OpenSslPointer<ASN1_STRING, ASN1_STRING_free> sequence(encoded);
+    Crypto::detail::OpenSslPointer<ASN1_STRING, ASN1_STRING_free> sequence(encoded);
 
     // The MacData's own salt and count are not used by PBMAC1; they repeat PBKDF2's, as other
     // writers do. PKCS12_setup_mac wants a digest: the identifier is replaced right after.

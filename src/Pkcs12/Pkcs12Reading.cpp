@@ -43,7 +43,7 @@ std::string Pkcs12Reading::ListingText() const
     {
         if (judgement.listed)
         {
-            text += std::string(Utility::Security::GetFipsAlgorithmUseText(judgement.use)) + ": " + judgement.algorithm +
+            text += std::string(Crypto::GetFipsAlgorithmUseText(judgement.use)) + ": " + judgement.algorithm +
                     ": " + VerdictText(judgement) + "\n";
         }
     }

@@ -1,9 +1,9 @@
 #include "Pkcs12/Pkcs12ReadingFailure.h"
 
-#include "Utility/ErrorInfo.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/OpenSslError.h"
+#include "Core/ErrorInfo.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/OpenSslError.h"
 
 #include <boost/exception/exception.hpp>
 #include <boost/system/error_code.hpp>
@@ -21,15 +21,15 @@ void ThrowPkcs12ReadingFailure(const boost::shared_ptr<const Pkcs12Reading>& rea
                          reading->decidingJudgement != Pkcs12Reading::NoJudgement;
     if (reading->incomplete)
     {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
-            << Utility::TagOperatorReason(reading->reason) << TagPkcs12Reading(reading);
+        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
+            << Core::TagOperatorReason(reading->reason) << TagPkcs12Reading(reading);
     }
     ERR_clear_error();
     if (refused)
     {
         const Judgement& judgement = reading->listing[reading->decidingJudgement];
-        Utility::Security::FipsMode::QueueRefusal(judgement.refusedNid, judgement.use);
+        Crypto::FipsMode::QueueRefusal(judgement.refusedNid, judgement.use);
     }
     else
     {
@@ -37,7 +37,7 @@ void ThrowPkcs12ReadingFailure(const boost::shared_ptr<const Pkcs12Reading>& rea
     }
     try
     {
-        Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION, reading->reason.c_str());
+        Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION, reading->reason.c_str());
     }
     catch (boost::exception& error)
     {

@@ -2,11 +2,11 @@
 
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/OpenSslError.h"
-#include "Utility/Security/OpenSslMemoryBio.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Core/ErrorInfo.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/OpenSslError.h"
+#include "Crypto/OpenSslMemoryBio.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -21,7 +21,7 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-namespace detail = Utility::Security::detail;
+namespace detail = Crypto::detail;
 
 using AlgorithmPointer = detail::OpenSslAlgorithmPointer;
 using PrivateKeyInfoPointer = detail::OpenSslPrivateKeyInfoPointer;
@@ -32,7 +32,7 @@ using PartStackPointer = detail::OpenSslPkcs7StackPointer;
 
 [[noreturn]] void Fail()
 {
-    Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+    Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
 }
 
 void Require(bool succeeded)
@@ -119,14 +119,14 @@ PKCS7* MakeCertificatePart(const Pkcs12Contents& contents, const char* password,
 
 } // namespace
 
-Utility::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const std::wstring& password,
-                                          Utility::Security::FipsStandard target, int iterations)
+Core::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const std::wstring& password,
+                                          Crypto::FipsStandard target, int iterations)
 {
     if (contents.key == nullptr || contents.certificate == nullptr)
     {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
-            << Utility::TagOperatorReason(contents.key == nullptr ? "holds no private key" : "holds no certificate");
+        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
+            << Core::TagOperatorReason(contents.key == nullptr ? "holds no private key" : "holds no certificate");
     }
     ERR_clear_error();
     const Pkcs12Password forms(password);
@@ -146,7 +146,7 @@ Utility::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const 
     }
     const Pkcs12Pointer container(PKCS12_add_safes(parts.get(), 0));
     Require(container != nullptr);
-    if (target == Utility::Security::FipsStandard::Fips1403)
+    if (target == Crypto::FipsStandard::Fips1403)
     {
         // A FIPS 140-3 module has no PKCS#12 key derivation: the MAC's key comes from PBKDF2.
         Pkcs12Pbmac1::Set(container.get(), text, static_cast<int>(std::strlen(text)), iterations, SaltLength,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Pkcs12/Pkcs12Contents.h"
-#include "Utility/Security/FipsStandard.h"
-#include "Utility/SimpleBuffer.h"
+#include "Crypto/FipsStandard.h"
+#include "Core/SimpleBuffer.h"
 
 #include <string>
 
@@ -28,8 +28,8 @@ public:
     // OpenSslCryptographicException; contents without a key or certificate: CryptographicException
     // with the operator's reason.
     // `iterations` is every derivation's count.
-    static Utility::SimpleBuffer Write(const Pkcs12Contents& contents, const std::wstring& password,
-                                       Utility::Security::FipsStandard target, int iterations = Iterations);
+    static Core::SimpleBuffer Write(const Pkcs12Contents& contents, const std::wstring& password,
+                                       Crypto::FipsStandard target, int iterations = Iterations);
 };
 
 }} // namespace Torvex::Pkcs12

@@ -3,7 +3,7 @@
 #include "Pkcs12/HmacDigestTable.h"
 #include "Pkcs12/ObjectName.h"
 #include "Pkcs12/Pbmac1Parameters.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/asn1t.h>
 #include <openssl/err.h>
@@ -17,10 +17,10 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-using Utility::Security::detail::OpenSslPbeParametersPointer;
-using Utility::Security::detail::OpenSslPbes2ParametersPointer;
-using Utility::Security::detail::OpenSslPbkdf2ParametersPointer;
-using Utility::Security::detail::OpenSslPointer;
+using Crypto::detail::OpenSslPbeParametersPointer;
+using Crypto::detail::OpenSslPbes2ParametersPointer;
+using Crypto::detail::OpenSslPbkdf2ParametersPointer;
+using Crypto::detail::OpenSslPointer;
 using ScryptParametersPointer = OpenSslPointer<SCRYPT_PARAMS, SCRYPT_PARAMS_free>;
 
 constexpr std::int64_t MaxCount = std::numeric_limits<std::int32_t>::max();

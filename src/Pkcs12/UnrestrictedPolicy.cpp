@@ -2,7 +2,7 @@
 
 namespace Torvex { namespace Pkcs12 {
 
-using Utility::Security::FipsAlgorithmUse;
+using Crypto::FipsAlgorithmUse;
 
 Judgement UnrestrictedPolicy::JudgeMac(const ProtectionAlgorithm& mac) const
 {

@@ -4,15 +4,15 @@
 #include "Pkcs12/Pkcs12ContainerReader.h"
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/Pkcs12ReadingFailure.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/OpenSslError.h"
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/OpenSslMemoryBio.h"
-#include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/X509CertificateOpenSsl.h"
-#include "Utility/Security/X509KeyOpenSsl.h"
+#include "Core/ErrorInfo.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/OpenSslError.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/OpenSslMemoryBio.h"
+#include "Crypto/OpenSslPointer.h"
+#include "Crypto/X509CertificateOpenSsl.h"
+#include "Crypto/X509KeyOpenSsl.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/system/error_code.hpp>
@@ -27,19 +27,19 @@ namespace Torvex { namespace Pkcs12 {
 
 namespace {
 
-using Utility::Security::FipsAlgorithmUse;
-using Utility::Security::FipsMode;
-namespace detail = Utility::Security::detail;
+using Crypto::FipsAlgorithmUse;
+using Crypto::FipsMode;
+namespace detail = Crypto::detail;
 
-const Utility::OpenSslManager& openSslManager = Utility::OpenSslManager::Instance();
+const Crypto::OpenSslManager& openSslManager = Crypto::OpenSslManager::Instance();
 
 constexpr int iterations = 2048;
 
 } // namespace
 
 X509CertificateAndPrivateKeyOpenSsl::X509CertificateAndPrivateKeyOpenSsl(
-    const boost::shared_ptr<Utility::Security::X509CertificateOpenSsl>& certificateWithChain,
-    const boost::shared_ptr<Utility::Security::X509KeyOpenSsl>& key)
+    const boost::shared_ptr<Crypto::X509CertificateOpenSsl>& certificateWithChain,
+    const boost::shared_ptr<Crypto::X509KeyOpenSsl>& key)
     : certificate(certificateWithChain), privateKey(key)
 {
 }
@@ -47,13 +47,13 @@ X509CertificateAndPrivateKeyOpenSsl::X509CertificateAndPrivateKeyOpenSsl(
 X509CertificateAndPrivateKeyOpenSsl::~X509CertificateAndPrivateKeyOpenSsl() = default;
 
 boost::shared_ptr<X509CertificateAndPrivateKeyOpenSsl>
-X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(Utility::ConstBufferDescriptor der, const std::wstring& password)
+X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(Core::ConstBufferDescriptor der, const std::wstring& password)
 {
     if (der.size > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
     {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
-            << Utility::TagOperatorReason("too large to be a PKCS#12 file");
+        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
+            << Core::TagOperatorReason("too large to be a PKCS#12 file");
     }
     auto reading = boost::make_shared<Pkcs12Reading>(Pkcs12ContainerReader::Read(der, password, FipsPolicy::Current()));
     Pkcs12Contents contents = std::move(reading->contents);
@@ -63,15 +63,15 @@ X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(Utility::ConstBufferDescriptor 
         ThrowPkcs12ReadingFailure(reading);
     }
 
-    const auto key = boost::make_shared<Utility::Security::X509KeyOpenSsl>(std::move(contents.key));
+    const auto key = boost::make_shared<Crypto::X509KeyOpenSsl>(std::move(contents.key));
     // The constructor takes the certificate and empties the chain stack, which stays ours; when
     // make_shared fails before the constructor ran, the certificate is still ours to free.
     X509* x509 = contents.certificate.release();
     STACK_OF(X509)* chain = contents.chain.get();
-    boost::shared_ptr<Utility::Security::X509CertificateOpenSsl> wrapped;
+    boost::shared_ptr<Crypto::X509CertificateOpenSsl> wrapped;
     try
     {
-        wrapped = boost::make_shared<Utility::Security::X509CertificateOpenSsl>(x509, chain);
+        wrapped = boost::make_shared<Crypto::X509CertificateOpenSsl>(x509, chain);
     }
     catch (...)
     {
@@ -83,7 +83,7 @@ X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(Utility::ConstBufferDescriptor 
     return opened;
 }
 
-Utility::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::CreateDer(const std::wstring& password, int keyAlgorithm,
+Core::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::CreateDer(const std::wstring& password, int keyAlgorithm,
                                                                      int certificateAlgorithm) const
 {
     ERR_clear_error();
@@ -100,15 +100,15 @@ Utility::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::CreateDer(const std::
         if (judgement.verdict == Judgement::Verdict::Refused)
         {
             FipsMode::QueueRefusal(judgement.refusedNid, judgement.use);
-            Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+            Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
         }
         if (!judgement.LetsThrough())
         {
             ERR_raise_data(ERR_LIB_EVP, EVP_R_UNSUPPORTED_ALGORITHM, "algorithm: %s", judgement.refused.c_str());
-            Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+            Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
         }
     }
-    Utility::OpenSslManager::Instance().LoadLegacyProvider();
+    Crypto::OpenSslManager::Instance().LoadLegacyProvider();
 
     detail::OpenSslPkcs12Pointer container;
     {
@@ -120,33 +120,33 @@ Utility::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::CreateDer(const std::
     }
     if (container == nullptr)
     {
-        Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+        Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
     const detail::OpenSslBioPointer sink = detail::MakeMemorySink();
     if (sink == nullptr || i2d_PKCS12_bio(sink.get(), container.get()) != 1)
     {
-        Utility::ThrowOpenSslError(TORVEX_THROW_LOCATION);
+        Crypto::ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
     return detail::CopyMemorySink(sink.get());
 }
 
-boost::shared_ptr<Utility::Security::IX509Certificate> X509CertificateAndPrivateKeyOpenSsl::GetCertificate() const
+boost::shared_ptr<Crypto::IX509Certificate> X509CertificateAndPrivateKeyOpenSsl::GetCertificate() const
 {
     return certificate;
 }
 
-boost::shared_ptr<Utility::Security::IX509Key> X509CertificateAndPrivateKeyOpenSsl::GetPrivateKey() const
+boost::shared_ptr<Crypto::IX509Key> X509CertificateAndPrivateKeyOpenSsl::GetPrivateKey() const
 {
     return privateKey;
 }
 
-Utility::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::GetAsPkcs12Der(const std::wstring& password) const
+Core::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::GetAsPkcs12Der(const std::wstring& password) const
 {
     const int algorithm = password.empty() ? -1 : 0;
     return CreateDer(password, algorithm, algorithm);
 }
 
-Utility::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::GetAsPkcs12DerTripleDes(const std::wstring& password) const
+Core::SimpleBuffer X509CertificateAndPrivateKeyOpenSsl::GetAsPkcs12DerTripleDes(const std::wstring& password) const
 {
     const int algorithm = password.empty() ? -1 : NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
     return CreateDer(password, algorithm, algorithm);

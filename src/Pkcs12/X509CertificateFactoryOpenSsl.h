@@ -8,12 +8,12 @@ namespace Torvex { namespace Pkcs12 {
 class X509CertificateFactoryOpenSsl : public IX509CertificateFactory
 {
 public:
-    boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromPem(const std::string& pem) override;
-    boost::shared_ptr<Utility::Security::IX509Certificate> MakeCertificateFromDer(Utility::ConstBufferDescriptor der) override;
+    boost::shared_ptr<Crypto::IX509Certificate> MakeCertificateFromPem(const std::string& pem) override;
+    boost::shared_ptr<Crypto::IX509Certificate> MakeCertificateFromDer(Core::ConstBufferDescriptor der) override;
     boost::shared_ptr<IX509CertificateAndPrivateKey>
-    MakeCertificateAndPrivateKeyFromDer(Utility::ConstBufferDescriptor der, const std::wstring& password) override;
-    boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest> MakeSigningRequestFromDer(Utility::ConstBufferDescriptor der) override;
-    boost::tuple<boost::shared_ptr<Utility::Security::IX509CertificateSigningRequest>, boost::shared_ptr<Utility::Security::IX509Key>>
+    MakeCertificateAndPrivateKeyFromDer(Core::ConstBufferDescriptor der, const std::wstring& password) override;
+    boost::shared_ptr<Crypto::IX509CertificateSigningRequest> MakeSigningRequestFromDer(Core::ConstBufferDescriptor der) override;
+    boost::tuple<boost::shared_ptr<Crypto::IX509CertificateSigningRequest>, boost::shared_ptr<Crypto::IX509Key>>
     MakeSigningRequest(const std::wstring& commonName) override;
 };
 

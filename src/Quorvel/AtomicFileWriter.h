@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Quorvel {
 
 // Puts a new file in place in one step: Write puts the bytes into a new temporary file beside the
 // target and flushes them to the disk; Commit renames that file to the target. The target is
@@ -47,4 +47,4 @@ private:
     RemoveOnInterrupt removal_;
 };
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Quorvel

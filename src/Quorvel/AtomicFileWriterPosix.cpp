@@ -1,9 +1,9 @@
 #include "Quorvel/AtomicFileWriter.h"
 
-#include "Utility/ErrorInfo.h"
-#include "Utility/FileDescriptorPosix.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/RegularFilePosix.h"
+#include "Core/ErrorInfo.h"
+#include "Core/FileDescriptorPosix.h"
+#include "Core/FilesystemException.h"
+#include "Core/RegularFilePosix.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -16,14 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
 [[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
 {
-    throw FilesystemException(TORVEX_THROW_LOCATION)
-        << TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << TagErrorPath(path);
+    throw Core::FilesystemException(TORVEX_THROW_LOCATION)
+        << Core::TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << Core::TagErrorPath(path);
 }
 
 void WriteAll(int descriptor, const std::uint8_t* data, std::size_t size, const std::string& path)
@@ -106,7 +106,7 @@ std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& targe
     {
         return std::string();
     }
-    return "is " + RegularFilePosix::NotRegularReason(status.st_mode) +
+    return "is " + Core::RegularFilePosix::NotRegularReason(status.st_mode) +
            "; name a new file, or a regular file to replace";
 }
 
@@ -117,7 +117,7 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
     // mkostemp makes the file with mode 0600, the user's own.
-    FileDescriptorPosix descriptor(-1);
+    Core::FileDescriptorPosix descriptor(-1);
     int error = 0;
     removal_.Watch([&pattern, &descriptor, &error]() {
         descriptor.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -151,11 +151,11 @@ void AtomicFileWriter::Commit(bool replace)
     removal_.Clear();
     temporary_.clear();
     const boost::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    const FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Core::FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderDescriptor.IsOpen())
     {
         ::fsync(folderDescriptor.Get());
     }
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Quorvel

@@ -1,6 +1,6 @@
 #include "Quorvel/CommandLineScrubber.h"
 
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -53,7 +53,7 @@ int CommandLineScrubber::Scrub(const std::string& argument)
     {
         return scrubbed;
     }
-    const std::wstring wide = Utility::NarrowToWide(argument);
+    const std::wstring wide = Core::NarrowToWide(argument);
     // The run-time's copy of the arguments (what wmain received).
     for (int i = 1; __wargv != nullptr && i < __argc; ++i)
     {

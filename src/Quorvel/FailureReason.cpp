@@ -1,11 +1,11 @@
 #include "Quorvel/FailureReason.h"
 
-#include "Utility/BaseException.h"
-#include "Utility/CommandLinePath.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/OutsideText.h"
-#include "Utility/Security/OpenSslCryptographicException.h"
+#include "Core/BaseException.h"
+#include "Core/CommandLinePath.h"
+#include "Core/ErrorInfo.h"
+#include "Core/FilesystemException.h"
+#include "Core/OutsideText.h"
+#include "Crypto/OpenSslCryptographicException.h"
 
 #include <boost/exception/get_error_info.hpp>
 
@@ -17,7 +17,7 @@ namespace {
 std::string DescribeInfos(const boost::exception& error)
 {
     std::string text;
-    if (const std::string* message = boost::get_error_info<Utility::TagErrorMessage>(error))
+    if (const std::string* message = boost::get_error_info<Core::TagErrorMessage>(error))
     {
         text = *message;
     }
@@ -40,19 +40,19 @@ FailureReason FailureReason::FromException(const std::exception& error, const st
         // Not one of ours: memory and the like.
         return FailureReason(file, std::string("unexpected failure: ") + error.what());
     }
-    const boost::filesystem::path* path = boost::get_error_info<Utility::TagErrorPath>(*tagged);
-    const std::string where = path != nullptr ? Utility::CommandLinePath::Text(*path) : file;
-    if (const std::string* reason = boost::get_error_info<Utility::TagOperatorReason>(*tagged))
+    const boost::filesystem::path* path = boost::get_error_info<Core::TagErrorPath>(*tagged);
+    const std::string where = path != nullptr ? Core::CommandLinePath::Text(*path) : file;
+    if (const std::string* reason = boost::get_error_info<Core::TagOperatorReason>(*tagged))
     {
         return FailureReason(where, *reason);
     }
-    if (dynamic_cast<const Utility::OpenSslCryptographicException*>(&error) != nullptr)
+    if (dynamic_cast<const Crypto::OpenSslCryptographicException*>(&error) != nullptr)
     {
         // Every failure of reading a container names its reason; this is some other use of OpenSSL.
         return FailureReason(where, "cryptographic failure (the log has OpenSSL's errors)");
     }
     const std::string infos = DescribeInfos(*tagged);
-    if (dynamic_cast<const Utility::FilesystemException*>(&error) != nullptr)
+    if (dynamic_cast<const Core::FilesystemException*>(&error) != nullptr)
     {
         return FailureReason(where, "cannot read" + (infos.empty() ? std::string() : ": " + infos));
     }
@@ -79,9 +79,9 @@ std::string FailureReason::Line(const std::string& program) const
     std::string line = program + ": ";
     if (!file_.empty())
     {
-        line += Utility::OutsideText::ForConsole(file_) + ": ";
+        line += Core::OutsideText::ForConsole(file_) + ": ";
     }
-    return line + Utility::OutsideText::ForConsole(text_) + "\n";
+    return line + Core::OutsideText::ForConsole(text_) + "\n";
 }
 
 } // namespace Torvex

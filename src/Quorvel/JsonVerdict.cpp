@@ -1,8 +1,8 @@
 #include "Quorvel/JsonVerdict.h"
 
 #include "Pkcs12/Pkcs12Reading.h"
-#include "Utility/Base64.h"
-#include "Utility/OutsideText.h"
+#include "Core/Base64.h"
+#include "Core/OutsideText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,10 +21,10 @@ nlohmann::json TextOrNull(const std::string& text)
 void SetName(nlohmann::json& answer, const std::string& key, const std::string& name, bool present)
 {
     answer[key] = present ? TextOrNull(name) : nlohmann::json(nullptr);
-    if (present && !Utility::OutsideText::IsUtf8(name))
+    if (present && !Core::OutsideText::IsUtf8(name))
     {
-        answer[key + "Bytes"] = Utility::Base64Encode(
-            Utility::ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+        answer[key + "Bytes"] = Core::Base64Encode(
+            Core::ConstBufferDescriptor{reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
     }
 }
 
@@ -49,7 +49,7 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
             {
                 continue;
             }
-            nlohmann::json item = {{"use", Utility::Security::GetFipsAlgorithmUseText(judgement.use)},
+            nlohmann::json item = {{"use", Crypto::GetFipsAlgorithmUseText(judgement.use)},
                                    {"algorithm", judgement.algorithm},
                                    {"verdict", Pkcs12::Pkcs12Reading::VerdictName(judgement)},
                                    {"allowedInFipsMode", judgement.LetsThrough()}};
@@ -88,7 +88,7 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
                          {"checks", checks}};
     }
     // The serialiser escapes the C0 controls; the C1 controls and their kin are escaped after it.
-    return Utility::OutsideText::ForJson(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
+    return Core::OutsideText::ForJson(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
            "\n";
 }
 

@@ -7,28 +7,28 @@
 #include "Registry/RegistryException.h"
 #include "Tls/TlsReadiness.h"
 #include "Quorvel/AtomicFileWriter.h"
-#include "Utility/Framework/ConfigurationErrorsException.h"
-#include "Utility/CommandLinePath.h"
-#include "Utility/ConsoleOutput.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/OpenSslCryptographicException.h"
-#include "Utility/OutsideText.h"
-#include "Utility/PasswordLine.h"
-#include "Utility/PreservedBytes.h"
-#include "Utility/ReadFileToBuffer.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/X509CertificateOpenSsl.h"
-#include "Utility/Security/X509KeyOpenSsl.h"
+#include "Framework/ConfigurationErrorsException.h"
+#include "Core/CommandLinePath.h"
+#include "Core/ConsoleOutput.h"
+#include "Logging/Logger.h"
+#include "Core/FilesystemException.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/OpenSslCryptographicException.h"
+#include "Core/OutsideText.h"
+#include "Core/PasswordLine.h"
+#include "Core/PreservedBytes.h"
+#include "Core/ReadFileToBuffer.h"
+#include "Core/ErrorInfo.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/OpenSslPointer.h"
+#include "Crypto/X509CertificateOpenSsl.h"
+#include "Crypto/X509KeyOpenSsl.h"
 #include "Pkcs12/FipsPolicy.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
 #include "Pkcs12/Pkcs12Converter.h"
 #include "Pkcs12/Pkcs12ReadingFailure.h"
 #include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
-#include "Utility/StandardInputBytes.h"
+#include "Core/StandardInputBytes.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornStorePlatform.h"
@@ -46,20 +46,20 @@ namespace Torvex {
 
 namespace {
 
-using Utility::Logger;
-using Utility::LogLevel;
+using Logging::Logger;
+using Logging::LogLevel;
 
 using Verdict = QuorvelApplication::Verdict;
 
 // The result line of a verdict; only "not compliant" names the standard.
-const char* ResultLine(Verdict verdict, Utility::Security::FipsStandard standard)
+const char* ResultLine(Verdict verdict, Crypto::FipsStandard standard)
 {
     switch (verdict)
     {
     case Verdict::Compliant:
         return "Certificate validated successfully and is compliant\n";
     case Verdict::NotCompliant:
-        return standard == Utility::Security::FipsStandard::Fips1403 ? "Certificate is not FIPS 140-3 compliant\n"
+        return standard == Crypto::FipsStandard::Fips1403 ? "Certificate is not FIPS 140-3 compliant\n"
                                                                       : "Certificate is not FIPS 140-2 compliant\n";
     case Verdict::NotValidated:
         break;
@@ -95,9 +95,9 @@ const char* const StoredSettingsName = "HKEY_LOCAL_MACHINE\\Software\\Torvex";
 class RecordingFileLoader : public Vorn::VornTlsCertificateFileLoader
 {
 public:
-    boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
+    boost::shared_ptr<Core::SimpleBuffer> DoLoad(boost::filesystem::path path) override
     {
-        file = Utility::CommandLinePath::Text(path);
+        file = Core::CommandLinePath::Text(path);
         return VornTlsCertificateFileLoader::DoLoad(std::move(path));
     }
 
@@ -136,7 +136,7 @@ void WriteReason(const FailureReason& reason)
 {
     if (!reason.Empty())
     {
-        Utility::ConsoleOutput::WriteError(reason.Line(ProgramName));
+        Core::ConsoleOutput::WriteError(reason.Line(ProgramName));
     }
 }
 
@@ -210,14 +210,14 @@ bool IsOption(const std::wstring& argument)
 }
 
 // Reads a password line from standard input, prompting on a console without echo.
-bool ReadConsolePassword(const std::string& prompt, Utility::WipedWString& password)
+bool ReadConsolePassword(const std::string& prompt, Core::WipedWString& password)
 {
-    Utility::WipedString line;
+    Core::WipedString line;
     std::string problem;
     const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
     if (read)
     {
-        password = Utility::PreservedBytes::ToWide(line.Get());
+        password = Core::PreservedBytes::ToWide(line.Get());
     }
     else
     {
@@ -236,10 +236,10 @@ bool IsAbsent(const boost::filesystem::path& path)
 }
 
 // Why a file could not be written, without the temporary name it may concern.
-FailureReason WriteFailure(const Utility::FilesystemException& error, const std::string& file)
+FailureReason WriteFailure(const Core::FilesystemException& error, const std::string& file)
 {
     LogIfEnabled(LogLevel::Error, error, "Failed to write the converted certificate");
-    const boost::system::error_code* code = boost::get_error_info<Utility::TagErrorCode>(error);
+    const boost::system::error_code* code = boost::get_error_info<Core::TagErrorCode>(error);
     return FailureReason(file, "cannot write the converted file" + (code != nullptr ? ": " + code->message() : ""));
 }
 
@@ -264,7 +264,7 @@ std::string TlsListing(const Tls::TlsReadiness& tls)
         }
         if (!check.outsideName.empty())
         {
-            text += ": " + Utility::OutsideText::ForConsole(check.outsideName);
+            text += ": " + Core::OutsideText::ForConsole(check.outsideName);
         }
         text += "\n";
     }
@@ -322,7 +322,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                 overwrite_ = true;
                 break;
             case Option::Fips1403:
-                standard_ = Utility::Security::FipsStandard::Fips1403;
+                standard_ = Crypto::FipsStandard::Fips1403;
                 break;
             case Option::ValidateExisting:
                 validateExisting_ = true;
@@ -359,7 +359,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
                 continue;
             }
             // A password given here all the same is taken out of sight before the refusal.
-            CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
+            CommandLineScrubber::Scrub(Core::PreservedBytes::ToNarrow(argument));
             UsageError("/convert takes no password on the command line: give it on standard input "
                        "(-password-stdin) or at the prompt");
             return result;
@@ -367,7 +367,7 @@ Application::ParseArgumentsResult QuorvelApplication::ParseArguments(const std::
         else if (certificatePassword_.Empty())
         {
             certificatePassword_ = std::wstring(argument);
-            CommandLineScrubber::Scrub(Utility::PreservedBytes::ToNarrow(argument));
+            CommandLineScrubber::Scrub(Core::PreservedBytes::ToNarrow(argument));
         }
         else
         {
@@ -455,7 +455,7 @@ int QuorvelApplication::Run()
 {
     if (help_)
     {
-        Utility::ConsoleOutput::Write(QuorvelHelp::Text());
+        Core::ConsoleOutput::Write(QuorvelHelp::Text());
         return 0;
     }
     if (!ReadPasswords())
@@ -481,21 +481,21 @@ int QuorvelApplication::Run()
         return static_cast<int>(Validate());
     }
     WriteReason(FailureReason(std::string(), "no command given: /validate or /validate-existing (see --help)"));
-    Utility::ConsoleOutput::WriteError("Unknown option specified\n");
+    Core::ConsoleOutput::WriteError("Unknown option specified\n");
     PrintUsage();
     return 1;
 }
 
 bool QuorvelApplication::EnableFipsMode() const
 {
-    if (Utility::Security::FipsMode::IsEnabled() && Utility::Security::FipsMode::Standard() == standard_)
+    if (Crypto::FipsMode::IsEnabled() && Crypto::FipsMode::Standard() == standard_)
     {
         return true;
     }
     LogIfEnabled(LogLevel::Info, "Trying to enable FIPS mode");
-    if (!Utility::Security::FipsMode::Enable(standard_))
+    if (!Crypto::FipsMode::Enable(standard_))
     {
-        const std::string error = Utility::Security::FipsMode::TakeFirstErrorText();
+        const std::string error = Crypto::FipsMode::TakeFirstErrorText();
         LogIfEnabled(LogLevel::Fatal, "Failed to enable FIPS. Error " + error);
         WriteReason(FailureReason(std::string(), "FIPS mode cannot be switched on: " + error));
         return false;
@@ -534,8 +534,8 @@ bool QuorvelApplication::ReadConvertPasswords()
         return true;
     }
 
-    const std::string input = Utility::OutsideText::ForConsole(
-        Utility::CommandLinePath::Text(Utility::CommandLinePath::FromArgument(certificatePath_)));
+    const std::string input = Core::OutsideText::ForConsole(
+        Core::CommandLinePath::Text(Core::CommandLinePath::FromArgument(certificatePath_)));
     if (!ReadConsolePassword("Password of " + input + ": ", certificatePassword_))
     {
         return false;
@@ -545,7 +545,7 @@ bool QuorvelApplication::ReadConvertPasswords()
         newPassword_ = certificatePassword_;
         return true;
     }
-    Utility::WipedWString again;
+    Core::WipedWString again;
     const bool read = ReadConsolePassword("New password: ", newPassword_) &&
                       ReadConsolePassword("New password again: ", again);
     const bool same = read && again == newPassword_;
@@ -556,33 +556,33 @@ bool QuorvelApplication::ReadConvertPasswords()
     return same;
 }
 
-bool QuorvelApplication::ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+bool QuorvelApplication::ReadStandardInputPassword(Core::WipedWString& password, const std::string& what,
                                                    const std::string& missing) const
 {
-    Utility::StandardInputBytes input;
-    Utility::WipedString line;
+    Core::StandardInputBytes input;
+    Core::WipedString line;
     boost::system::error_code error;
-    const Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Read(input, line, error);
-    if (outcome == Utility::PasswordLine::Outcome::Read)
+    const Core::PasswordLine::Outcome outcome = Core::PasswordLine::Read(input, line, error);
+    if (outcome == Core::PasswordLine::Outcome::Read)
     {
-        password = Utility::PreservedBytes::ToWide(line.Get());
+        password = Core::PreservedBytes::ToWide(line.Get());
         return true;
     }
-    if (outcome == Utility::PasswordLine::Outcome::Missing)
+    if (outcome == Core::PasswordLine::Outcome::Missing)
     {
         UsageError("-password-stdin: standard input holds " + missing);
     }
     else
     {
         WriteReason(FailureReason(std::string(), "-password-stdin: " +
-                                                     Utility::PasswordLine::Problem(outcome, what, error)));
+                                                     Core::PasswordLine::Problem(outcome, what, error)));
     }
     return false;
 }
 
 void QuorvelApplication::PrintUsage() const
 {
-    Utility::ConsoleOutput::WriteError("Usage: Quorvel /validate-existing /validate [path] [pass]\n");
+    Core::ConsoleOutput::WriteError("Usage: Quorvel /validate-existing /validate [path] [pass]\n");
 }
 
 void QuorvelApplication::UsageError(const std::string& reason) const
@@ -642,8 +642,8 @@ QuorvelApplication::Verdict QuorvelApplication::Validate()
     FailureReason reason;
     std::vector<Pkcs12::Judgement> listing;
     // Opened by the path the argument names (wide on Windows), shown as the program's text.
-    const boost::filesystem::path path = Utility::CommandLinePath::FromArgument(certificatePath_);
-    const std::string file = Utility::CommandLinePath::Text(path);
+    const boost::filesystem::path path = Core::CommandLinePath::FromArgument(certificatePath_);
+    const std::string file = Core::CommandLinePath::Text(path);
     std::optional<Tls::TlsReadiness> tls;
     const Verdict verdict = ValidateFile(file, path, certificatePassword_.Get(), reason, listing, tls_ ? &tls : nullptr);
     Answer(file, verdict, reason, listing, tls);
@@ -658,12 +658,12 @@ QuorvelApplication::Verdict QuorvelApplication::ValidateFile(const std::string& 
 {
     try
     {
-        Progress("Validating certificate " + Utility::OutsideText::ForConsole(shown) + "...\n");
-        const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-            Utility::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+        Progress("Validating certificate " + Core::OutsideText::ForConsole(shown) + "...\n");
+        const boost::shared_ptr<Core::SimpleBuffer> buffer =
+            Core::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
         Progress("Trying to decode certificate...\n");
         Pkcs12::Pkcs12Reading reading = Pkcs12::Pkcs12ContainerReader::Read(
-            Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password, Pkcs12::FipsPolicy::Current());
+            Core::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password, Pkcs12::FipsPolicy::Current());
         listing = std::move(reading.listing);
         if (reading.outcome != Pkcs12::Pkcs12Reading::Outcome::Compliant)
         {
@@ -707,7 +707,7 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeTls(EVP_PKEY* key, X509* le
         first = false;
     }
     reason = FailureReason(file, text + "; see -explain");
-    LogIfEnabled(LogLevel::Error, "Not ready for TLS in FIPS mode: " + Utility::OutsideText::ForLog(text));
+    LogIfEnabled(LogLevel::Error, "Not ready for TLS in FIPS mode: " + Core::OutsideText::ForLog(text));
     return Verdict::NotCompliant;
 }
 
@@ -715,20 +715,19 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeStoredTls(
     const Pkcs12::X509CertificateAndPrivateKeyOpenSsl& container, const std::string& file, Verdict verdict,
     FailureReason& reason, std::optional<Tls::TlsReadiness>& tls) const
 {
-    namespace Security = Utility::Security;
-    const auto certificate = boost::dynamic_pointer_cast<Security::X509CertificateOpenSsl>(container.GetCertificate());
-    const auto key = boost::dynamic_pointer_cast<Security::X509KeyOpenSsl>(container.GetPrivateKey());
+    const auto certificate = boost::dynamic_pointer_cast<Crypto::X509CertificateOpenSsl>(container.GetCertificate());
+    const auto key = boost::dynamic_pointer_cast<Crypto::X509KeyOpenSsl>(container.GetPrivateKey());
     if (!certificate || !key)
     {
         return verdict;
     }
-    const Security::detail::OpenSslX509Pointer leaf(certificate->GetX509Copy());
-    const Security::detail::OpenSslEvpPKeyPointer privateKey(key->GetEvpPKey());
-    const Security::detail::OpenSslX509StackPointer others(sk_X509_new_null());
+    const Crypto::detail::OpenSslX509Pointer leaf(certificate->GetX509Copy());
+    const Crypto::detail::OpenSslEvpPKeyPointer privateKey(key->GetEvpPKey());
+    const Crypto::detail::OpenSslX509StackPointer others(sk_X509_new_null());
     for (const auto& link : certificate->GetChain())
     {
-        const auto other = boost::dynamic_pointer_cast<Security::X509CertificateOpenSsl>(link);
-        Security::detail::OpenSslX509Pointer copy(other ? other->GetX509Copy() : nullptr);
+        const auto other = boost::dynamic_pointer_cast<Crypto::X509CertificateOpenSsl>(link);
+        Crypto::detail::OpenSslX509Pointer copy(other ? other->GetX509Copy() : nullptr);
         if (copy != nullptr && others != nullptr && sk_X509_push(others.get(), copy.get()) > 0)
         {
             copy.release();
@@ -743,7 +742,7 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& 
     {
         throw;
     }
-    catch (const Utility::CryptographicException& error)
+    catch (const Crypto::CryptographicException& error)
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
         const Pkcs12::Pkcs12Reading* reading = ReadingOf(error);
@@ -759,11 +758,11 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& 
         // The store exists but cannot be read or parsed: nothing was checked.
         reason = RecordFailure("Failed to read the stored certificate settings", error, file);
     }
-    catch (const Utility::ConfigurationErrorsException& error)
+    catch (const Framework::ConfigurationErrorsException& error)
     {
         reason = RecordFailure("Failed to read the configuration", error, file);
     }
-    catch (const Utility::FilesystemException& error)
+    catch (const Core::FilesystemException& error)
     {
         reason = RecordFailure(ReadFailedMessage, error, file);
     }
@@ -780,19 +779,19 @@ QuorvelApplication::Verdict QuorvelApplication::JudgeFailure(const std::string& 
 
 int QuorvelApplication::Convert()
 {
-    const boost::filesystem::path inputPath = Utility::CommandLinePath::FromArgument(certificatePath_);
-    const boost::filesystem::path outputPath = Utility::CommandLinePath::FromArgument(outputPath_);
-    const std::string input = Utility::CommandLinePath::Text(inputPath);
-    const std::string output = Utility::CommandLinePath::Text(outputPath);
+    const boost::filesystem::path inputPath = Core::CommandLinePath::FromArgument(certificatePath_);
+    const boost::filesystem::path outputPath = Core::CommandLinePath::FromArgument(outputPath_);
+    const std::string input = Core::CommandLinePath::Text(inputPath);
+    const std::string output = Core::CommandLinePath::Text(outputPath);
     FailureReason reason;
     std::string file = input;
-    Utility::AtomicFileWriter writer(outputPath);
+    Quorvel::AtomicFileWriter writer(outputPath);
     bool written = false;
     try
     {
         // The same file under another name (a link, "./"): compared by identity, not by name.
         boost::system::error_code error;
-        const std::string outputProblem = Utility::AtomicFileWriter::TargetProblem(outputPath);
+        const std::string outputProblem = Quorvel::AtomicFileWriter::TargetProblem(outputPath);
         if (boost::filesystem::equivalent(inputPath, outputPath, error))
         {
             file = output;
@@ -810,23 +809,23 @@ int QuorvelApplication::Convert()
         }
         else
         {
-            Progress("Converting certificate " + Utility::OutsideText::ForConsole(input) + "...\n");
-            const boost::shared_ptr<Utility::SimpleBuffer> buffer =
-                Utility::ReadFileToBuffer(inputPath, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
-            const Utility::SimpleBuffer converted = Pkcs12::Pkcs12Converter::Convert(
-                Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_.Get(), newPassword_.Get(),
+            Progress("Converting certificate " + Core::OutsideText::ForConsole(input) + "...\n");
+            const boost::shared_ptr<Core::SimpleBuffer> buffer =
+                Core::ReadFileToBuffer(inputPath, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+            const Core::SimpleBuffer converted = Pkcs12::Pkcs12Converter::Convert(
+                Core::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, certificatePassword_.Get(), newPassword_.Get(),
                 standard_);
             file = output;
-            Progress("Writing " + Utility::OutsideText::ForConsole(output) + "...\n");
+            Progress("Writing " + Core::OutsideText::ForConsole(output) + "...\n");
             writer.Write(converted.Data(), converted.Size());
             written = true;
         }
     }
-    catch (const Utility::OpenSslCryptographicException& error)
+    catch (const Crypto::OpenSslCryptographicException& error)
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
     }
-    catch (const Utility::FilesystemException& error)
+    catch (const Core::FilesystemException& error)
     {
         reason = file == output ? WriteFailure(error, output) : RecordFailure(ReadFailedMessage, error, file);
     }
@@ -857,7 +856,7 @@ int QuorvelApplication::Convert()
         {
             writer.Commit(overwrite_);
         }
-        catch (const Utility::FilesystemException& error)
+        catch (const Core::FilesystemException& error)
         {
             reason = WriteFailure(error, output);
             verdict = Verdict::NotValidated;
@@ -875,7 +874,7 @@ void QuorvelApplication::Progress(const std::string& line) const
 {
     if (!json_)
     {
-        Utility::ConsoleOutput::Write(line);
+        Core::ConsoleOutput::Write(line);
     }
 }
 
@@ -886,7 +885,7 @@ void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const 
     const std::string resultLine = ResultLine(verdict, standard_);
     if (json_)
     {
-        Utility::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict),
+        Core::ConsoleOutput::Write(JsonVerdict::Make(file, static_cast<int>(verdict),
                                                         resultLine.substr(0, resultLine.size() - 1), reason,
                                                         explain_ ? &listing : nullptr, tls ? &*tls : nullptr));
     }
@@ -897,12 +896,12 @@ void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const 
         {
             shown.listing = listing;
         }
-        Utility::ConsoleOutput::Write(resultLine + shown.ListingText() +
+        Core::ConsoleOutput::Write(resultLine + shown.ListingText() +
                                       (explain_ && tls ? TlsListing(*tls) : std::string()));
     }
     // The exit code holds the answer all the same, but an answer that could not be written (a full
     // disk, a closed pipe) is reported.
-    if (!Utility::ConsoleOutput::Flush())
+    if (!Core::ConsoleOutput::Flush())
     {
         WriteReason(FailureReason(std::string(), "the result could not be written to standard output"));
     }
@@ -910,7 +909,7 @@ void QuorvelApplication::Answer(const std::string& file, Verdict verdict, const 
 }
 
 QuorvelApplication::Verdict QuorvelApplication::ClassifyOpenSslFailure(
-    const Utility::OpenSslCryptographicException& error)
+    const Crypto::OpenSslCryptographicException& error)
 {
     const Pkcs12::Pkcs12Reading* reading = ReadingOf(error);
     return reading != nullptr && reading->outcome == Pkcs12::Pkcs12Reading::Outcome::NotCompliant

@@ -3,8 +3,8 @@
 #include "Application/IApplication.h"
 #include "Pkcs12/Judgement.h"
 #include "Tls/TlsReadiness.h"
-#include "Utility/Security/FipsStandard.h"
-#include "Utility/WipedString.h"
+#include "Crypto/FipsStandard.h"
+#include "Core/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -15,7 +15,7 @@
 
 namespace Torvex {
 
-namespace Utility { struct OpenSslCryptographicException; }
+namespace Crypto { struct OpenSslCryptographicException; }
 namespace Pkcs12 { class X509CertificateAndPrivateKeyOpenSsl; }
 class FailureReason;
 
@@ -43,7 +43,7 @@ public:
 
     // NotCompliant when the failure is a reading of a container that FIPS mode refuses, else
     // NotValidated.
-    static Verdict ClassifyOpenSslFailure(const Utility::OpenSslCryptographicException& error);
+    static Verdict ClassifyOpenSslFailure(const Crypto::OpenSslCryptographicException& error);
 
 private:
     void PrintUsage() const;
@@ -62,7 +62,7 @@ private:
     bool ReadConvertPasswords();
     // One line of standard input into `password`; false after saying why, naming it `what` and
     // the missing line `missing`.
-    bool ReadStandardInputPassword(Utility::WipedWString& password, const std::string& what,
+    bool ReadStandardInputPassword(Core::WipedWString& password, const std::string& what,
                                    const std::string& missing) const;
     // Opens the file at `path` in FIPS mode as /validate does, named `shown` in the progress lines
     // and the reason; the reading's judgements go to `listing`, and with `tls` the TLS judgement of
@@ -87,12 +87,12 @@ private:
                 const std::vector<Pkcs12::Judgement>& listing, const std::optional<Tls::TlsReadiness>& tls) const;
 
     std::wstring certificatePath_;
-    Utility::WipedWString certificatePassword_;
+    Core::WipedWString certificatePassword_;
     // /convert: the file to write and its password (the input's when no new one is asked for).
     std::wstring outputPath_;
-    Utility::WipedWString newPassword_;
+    Core::WipedWString newPassword_;
     // The module the answer is for (-fips140-3), and the one a converted copy must pass.
-    Utility::Security::FipsStandard standard_ = Utility::Security::FipsStandard::Fips1402;
+    Crypto::FipsStandard standard_ = Crypto::FipsStandard::Fips1402;
     bool validateExisting_ = false;
     bool validate_ = false;
     bool convert_ = false;

@@ -1,10 +1,10 @@
 #include "Quorvel/QuorvelHelp.h"
 
 #include "Registry/RegistryStorePosix.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Logging/LogProducerFactoryCreator.h"
-#include "Utility/OutsideText.h"
-#include "Utility/Security/DataProtectionPosix.h"
+#include "Framework/ConfigurationManager.h"
+#include "Logging/LogProducerFactoryCreator.h"
+#include "Core/OutsideText.h"
+#include "Crypto/DataProtectionPosix.h"
 
 #include <exception>
 
@@ -19,7 +19,7 @@ std::string Here(const char* indent, Where where)
 {
     try
     {
-        return std::string(indent) + "here: " + Utility::OutsideText::ForConsole(where().string()) + "\n";
+        return std::string(indent) + "here: " + Core::OutsideText::ForConsole(where().string()) + "\n";
     }
     catch (const std::exception&)
     {
@@ -46,16 +46,16 @@ std::string QuorvelHelp::FilesAndEnvironment()
     return "Files and environment:\n"
            "  log            $XDG_DATA_HOME/Torvex/Log/quorvel/quorvel-<UTC start time>.log\n"
            "                 (XDG_DATA_HOME defaults to ~/.local/share); errors with the OpenSSL texts\n" +
-           Here(indent, [] { return Utility::LogProducerFactoryCreator::LogFolder(); }) +
+           Here(indent, [] { return Logging::LogProducerFactoryCreator::LogFolder(); }) +
            "  settings store $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg, key\n"
            "                 HKEY_LOCAL_MACHINE\\Software\\Torvex, values NUVCertFile, NUVCertPass and\n"
            "                 NUVToolVer (TORVEX_REGISTRY_DIR defaults to /etc/torvex/registry)\n" +
            Here(indent, [] { return Registry::RegistryStorePosix::GetHiveFile(L"HKEY_LOCAL_MACHINE"); }) +
            "  machine key    $TORVEX_MACHINE_KEY (default /etc/torvex/machine.key; mode 0600)\n" +
-           Here(indent, [] { return Utility::Security::DataProtectionPosix::GetMachineKeyFile(); }) +
-           "  configuration  $" + Utility::ConfigurationManager::EnvironmentVariable + " (default " +
-           Utility::ConfigurationManager::BuiltInFile().string() + "), one Key=Value a line\n" +
-           Here(indent, [] { return Utility::ConfigurationManager::DefaultFile(); });
+           Here(indent, [] { return Crypto::DataProtectionPosix::GetMachineKeyFile(); }) +
+           "  configuration  $" + Framework::ConfigurationManager::EnvironmentVariable + " (default " +
+           Framework::ConfigurationManager::BuiltInFile().string() + "), one Key=Value a line\n" +
+           Here(indent, [] { return Framework::ConfigurationManager::DefaultFile(); });
 }
 
 std::string QuorvelHelp::Examples()

@@ -1,9 +1,9 @@
 #include "Quorvel/QuorvelHelp.h"
 
-#include "Utility/CommandLinePath.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Logging/LogProducerFactoryCreator.h"
-#include "Utility/OutsideText.h"
+#include "Core/CommandLinePath.h"
+#include "Framework/ConfigurationManager.h"
+#include "Logging/LogProducerFactoryCreator.h"
+#include "Core/OutsideText.h"
 
 #include <exception>
 
@@ -18,7 +18,7 @@ std::string Here(const char* indent, const char* what, Where where)
 {
     try
     {
-        return std::string(indent) + what + Utility::OutsideText::ForConsole(Utility::CommandLinePath::Text(where())) +
+        return std::string(indent) + what + Core::OutsideText::ForConsole(Core::CommandLinePath::Text(where())) +
                "\n";
     }
     catch (const std::exception&)
@@ -48,15 +48,15 @@ std::string QuorvelHelp::FilesAndEnvironment()
            "                 for the SYSTEM account (a scheduled task, a software distribution) below\n"
            "                 %WINDIR%\\System32\\config\\systemprofile\\AppData\\Local; errors with the\n"
            "                 OpenSSL texts\n" +
-           Here(indent, "for this account: ", [] { return Utility::LogProducerFactoryCreator::LogFolder(); }) +
+           Here(indent, "for this account: ", [] { return Logging::LogProducerFactoryCreator::LogFolder(); }) +
            "  settings store HKEY_LOCAL_MACHINE\\Software\\Torvex, values NUVCertFile, NUVCertPass (protected\n"
            "                 with the system's data protection for this machine) and NUVToolVer; read by\n"
            "                 /validate-existing, written by quorvel-store.exe from an administrator's prompt\n"
            "  configuration  %ProgramData%\\Torvex\\torvex.conf, or the file named by %" +
-           Utility::ConfigurationManager::EnvironmentVariable +
+           Framework::ConfigurationManager::EnvironmentVariable +
            "%;\n"
            "                 one Key=Value a line, UTF-8\n" +
-           Here(indent, "read by this run: ", [] { return Utility::ConfigurationManager::DefaultFile(); });
+           Here(indent, "read by this run: ", [] { return Framework::ConfigurationManager::DefaultFile(); });
 }
 
 std::string QuorvelHelp::Examples()

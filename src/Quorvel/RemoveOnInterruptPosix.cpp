@@ -8,7 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -115,4 +115,4 @@ void RemoveOnInterrupt::Clear()
     watchedPath.store(nullptr);
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Quorvel

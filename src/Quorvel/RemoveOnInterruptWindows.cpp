@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Utility {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -65,4 +65,4 @@ void RemoveOnInterrupt::Clear()
     watching = false;
 }
 
-}} // namespace Torvex::Utility
+}} // namespace Torvex::Quorvel

@@ -6,7 +6,7 @@ namespace Torvex { namespace Registry {
 
 RegistryException::RegistryException(const Core::ThrowLocation& location, const boost::system::error_code& error,
                                      const std::wstring& keyPath, const std::wstring& valueName)
-    : Utility::TracedException(location), keyPath_(keyPath), valueName_(valueName)
+    : Core::TracedException(location), keyPath_(keyPath), valueName_(valueName)
 {
     *this << Core::TagErrorCode(error) << TagRegistryKey(keyPath) << TagRegistryValue(valueName);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/TracedException.h"
+#include "Core/TracedException.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -10,7 +10,7 @@ namespace Torvex { namespace Registry {
 
 // A failed registry operation: the result code, the key path (hive name, backslash, sub-key
 // path) and the value name, which is empty for failures of the key itself.
-class RegistryException : public Utility::TracedException
+class RegistryException : public Core::TracedException
 {
 public:
     RegistryException(const Core::ThrowLocation& location, const boost::system::error_code& error,

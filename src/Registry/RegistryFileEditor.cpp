@@ -1,6 +1,6 @@
 #include "Registry/RegistryFileEditor.h"
 
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <set>
 
@@ -54,7 +54,7 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& byt
 
 std::vector<std::uint8_t> RegistryFileEditor::MakeEmptyFile()
 {
-    const std::string text = Utility::WideToUtf8(std::wstring(RegistryFileReader::HeaderVersion5) + L"\n");
+    const std::string text = Core::WideToUtf8(std::wstring(RegistryFileReader::HeaderVersion5) + L"\n");
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -68,7 +68,7 @@ std::wstring RegistryFileEditor::MakeValueLine(const std::wstring& name, const s
     std::vector<std::uint8_t> bytes;
     if (version4)
     {
-        const std::string narrow = Utility::WideToUtf8(text);
+        const std::string narrow = Core::WideToUtf8(text);
         bytes.assign(narrow.begin(), narrow.end());
         bytes.push_back(0);
     }
@@ -93,7 +93,7 @@ std::wstring RegistryFileEditor::MakeValueLine(const std::wstring& name, const s
 }
 
 std::vector<std::uint8_t> RegistryFileEditor::SetStringValues(const RegistryFileReader& reader,
-                                                              Utility::ConstBufferDescriptor original,
+                                                              Core::ConstBufferDescriptor original,
                                                               const std::wstring& hiveName,
                                                               const std::vector<std::wstring>& keyPath,
                                                               const StringValues& values)

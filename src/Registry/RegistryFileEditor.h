@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Registry/RegistryFileReader.h"
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@ public:
     // The file (`original`, which `reader` has read successfully) with the values set as REG_SZ
     // under the key: earlier lines of those values under that key are dropped, and the new ones
     // go to the end of the key's last section, or into a new section at the end of the file.
-    static std::vector<std::uint8_t> SetStringValues(const RegistryFileReader& reader, Utility::ConstBufferDescriptor original,
+    static std::vector<std::uint8_t> SetStringValues(const RegistryFileReader& reader, Core::ConstBufferDescriptor original,
                                                      const std::wstring& hiveName, const std::vector<std::wstring>& keyPath,
                                                      const StringValues& values);
 

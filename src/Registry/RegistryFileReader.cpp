@@ -1,7 +1,7 @@
 #include "Registry/RegistryFileReader.h"
 
 #include "Registry/Hive.h"
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <boost/make_shared.hpp>
 
@@ -109,7 +109,7 @@ bool ParseQuoted(const std::wstring& line, std::size_t& position, std::wstring& 
             const wchar_t next = line[i + 1];
             if (next != L'\\' && next != L'"')
             {
-                error = "unknown escape \"\\" + Utility::WideToUtf8(std::wstring(1, next)) +
+                error = "unknown escape \"\\" + Core::WideToUtf8(std::wstring(1, next)) +
                         "\" in a quoted text; only \\\\ and \\\" are allowed";
                 return false;
             }
@@ -138,7 +138,7 @@ bool RegistryFileReader::Fail(std::size_t lineNumber, const std::string& reason)
     return false;
 }
 
-bool RegistryFileReader::Read(Utility::ConstBufferDescriptor bytes)
+bool RegistryFileReader::Read(Core::ConstBufferDescriptor bytes)
 {
     hive_ = boost::make_shared<RegistryHive>();
     entries_.clear();
@@ -228,11 +228,11 @@ bool RegistryFileReader::ReadSection(std::size_t lineIndex, const std::wstring& 
         {
             if (hive == RegistryHive::FoldCase(GetHiveName(other)))
             {
-                return Fail(lineIndex + 1, "the key belongs to " + Utility::WideToUtf8(GetHiveName(other)) +
-                                               ", not to this file's hive " + Utility::WideToUtf8(hiveName_));
+                return Fail(lineIndex + 1, "the key belongs to " + Core::WideToUtf8(GetHiveName(other)) +
+                                               ", not to this file's hive " + Core::WideToUtf8(hiveName_));
             }
         }
-        return Fail(lineIndex + 1, "a key name must start with the hive's name " + Utility::WideToUtf8(hiveName_));
+        return Fail(lineIndex + 1, "a key name must start with the hive's name " + Core::WideToUtf8(hiveName_));
     }
     components.erase(components.begin());
     for (const std::wstring& component : components)
@@ -359,7 +359,7 @@ bool RegistryFileReader::ReadData(std::size_t& lineIndex, const std::wstring& li
         if (version4_ && (type == 1 || type == 2 || type == 7))
         {
             const std::wstring text =
-                Utility::Utf8ToWide(std::string(value.data.begin(), value.data.end()));
+                Core::Utf8ToWide(std::string(value.data.begin(), value.data.end()));
             value.data.clear();
             RegistryFileText::AppendUtf16Le(text, value.data);
         }

@@ -3,7 +3,7 @@
 #include "Registry/RegistryFileEntry.h"
 #include "Registry/RegistryFileText.h"
 #include "Registry/RegistryHive.h"
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -24,7 +24,7 @@ public:
     explicit RegistryFileReader(std::wstring hiveName);
 
     // False when the bytes are not in the format; ErrorLine() and ErrorReason() say where and why.
-    bool Read(Utility::ConstBufferDescriptor bytes);
+    bool Read(Core::ConstBufferDescriptor bytes);
 
     boost::shared_ptr<RegistryHive> GetHive() const { return hive_; }
     const RegistryFileText& GetText() const { return text_; }

@@ -1,6 +1,6 @@
 #include "Registry/RegistryFileText.h"
 
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 namespace Torvex { namespace Registry {
 
@@ -13,7 +13,7 @@ std::uint16_t UnitAt(const std::uint8_t* data, std::size_t offset)
 
 } // namespace
 
-bool RegistryFileText::Decode(Utility::ConstBufferDescriptor bytes)
+bool RegistryFileText::Decode(Core::ConstBufferDescriptor bytes)
 {
     lines_.clear();
     error_.clear();
@@ -87,7 +87,7 @@ bool RegistryFileText::Decode(Utility::ConstBufferDescriptor bytes)
         }
         else
         {
-            line.text = Utility::Utf8ToWide(
+            line.text = Core::Utf8ToWide(
                 std::string(reinterpret_cast<const char*>(data + start), textEnd - start));
         }
         lines_.push_back(std::move(line));
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> RegistryFileText::Encode(const std::wstring& text) con
     }
     else
     {
-        const std::string utf8 = Utility::WideToUtf8(text);
+        const std::string utf8 = Core::WideToUtf8(text);
         out.assign(utf8.begin(), utf8.end());
     }
     return out;

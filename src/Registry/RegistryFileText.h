@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     // Splits and decodes the file's bytes: UTF-16LE after its byte order mark, else UTF-8 with or
     // without one. False for a UTF-16 file with an odd number of bytes or a big-endian mark;
     // Error() says why.
-    bool Decode(Utility::ConstBufferDescriptor bytes);
+    bool Decode(Core::ConstBufferDescriptor bytes);
 
     Encoding GetEncoding() const { return encoding_; }
     // The bytes of the byte order mark (0 when there is none).

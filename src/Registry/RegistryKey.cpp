@@ -3,8 +3,8 @@
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryValue.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/SimpleBuffer.h"
+#include "Core/ErrorInfo.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/make_shared.hpp>
 
@@ -99,8 +99,8 @@ boost::shared_ptr<RegistryKey> RegistryKey::OpenExisting(Hive hive, const std::w
         RegistryException failure(TORVEX_THROW_LOCATION, error, GetHiveName(hive) + L'\\' + path, std::wstring());
         if (!detail.reason.empty())
         {
-            failure << Utility::TagErrorMessage(detail.reason) << Utility::TagOperatorReason(detail.reason)
-                    << Utility::TagErrorPath(detail.file);
+            failure << Core::TagErrorMessage(detail.reason) << Core::TagOperatorReason(detail.reason)
+                    << Core::TagErrorPath(detail.file);
         }
         throw failure;
     }
@@ -112,12 +112,12 @@ boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstrin
 {
     std::uint32_t type = 0;
     std::uint32_t size = InitialValueBufferSize;
-    auto buffer = std::make_unique<Utility::SimpleBuffer>(size);
+    auto buffer = std::make_unique<Core::SimpleBuffer>(size);
     int result = Platform::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
     while (result == RegistryResult::MoreData)
     {
         // The value may grow between the calls: ask again with the size just reported.
-        buffer = std::make_unique<Utility::SimpleBuffer>(size);
+        buffer = std::make_unique<Core::SimpleBuffer>(size);
         result = Platform::QueryValue(*keyHandle_, name, type, buffer->Data(), size);
     }
     error = MakeRegistryErrorCode(result);
@@ -126,7 +126,7 @@ boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstrin
         return boost::shared_ptr<RegistryValue>();
     }
     return boost::make_shared<RegistryValue>(type, name, shared_from_this(),
-                                             Utility::ConstBufferDescriptor{buffer->Data(), size});
+                                             Core::ConstBufferDescriptor{buffer->Data(), size});
 }
 
 boost::shared_ptr<RegistryValue> RegistryKey::GetExistingValue(const std::wstring& name)

@@ -1,6 +1,6 @@
 #include "Registry/RegistryKeyPlatform.h"
 
-#include "Utility/HandleWindows.h"
+#include "Core/HandleWindows.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@ namespace Torvex { namespace Registry { namespace Platform {
 // A key of the system registry; never one of the predefined roots.
 struct OpenRegistryKey
 {
-    Utility::RegistryKeyOwnerWindows key;
+    Core::RegistryKeyOwnerWindows key;
 };
 
 void OpenRegistryKeyCloser::operator()(OpenRegistryKey* key) const noexcept
@@ -28,7 +28,7 @@ int OpenKey(Hive hive, const OpenRegistryKey* parent, const std::wstring& compon
     {
         return static_cast<int>(result);
     }
-    key.reset(new OpenRegistryKey{Utility::RegistryKeyOwnerWindows(child)});
+    key.reset(new OpenRegistryKey{Core::RegistryKeyOwnerWindows(child)});
     return ERROR_SUCCESS;
 }
 

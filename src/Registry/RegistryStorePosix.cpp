@@ -3,12 +3,12 @@
 #include "Registry/RegistryAccess.h"
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryFileReader.h"
-#include "Utility/FileDescriptorPosix.h"
-#include "Utility/FileTrustPosix.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/OutsideText.h"
-#include "Utility/RegularFilePosix.h"
-#include "Utility/StringConversion.h"
+#include "Core/FileDescriptorPosix.h"
+#include "Core/FileTrustPosix.h"
+#include "Logging/Logger.h"
+#include "Core/OutsideText.h"
+#include "Core/RegularFilePosix.h"
+#include "Core/StringConversion.h"
 
 #include <boost/make_shared.hpp>
 
@@ -37,11 +37,11 @@ thread_local LoadFailure lastFailure;
 
 void LogError(const std::string& message)
 {
-    Utility::Logger& logger = Utility::Logger::Instance();
-    if (logger.IsEnabled(Utility::LogLevel::Error))
+    Logging::Logger& logger = Logging::Logger::Instance();
+    if (logger.IsEnabled(Logging::LogLevel::Error))
     {
         // The messages quote the store's path and its content: one line, shown as outside text.
-        logger.Log(Utility::LogLevel::Error, Utility::FormatNamespace(LogNamespace), Utility::OutsideText::ForLog(message));
+        logger.Log(Logging::LogLevel::Error, Logging::FormatNamespace(LogNamespace), Core::OutsideText::ForLog(message));
     }
 }
 
@@ -51,19 +51,19 @@ int RegistryStorePosix::ReadFile(const boost::filesystem::path& file, std::vecto
                                  std::string& untrusted)
 {
     untrusted.clear();
-    Utility::FileDescriptorPosix descriptor(-1);
+    Core::FileDescriptorPosix descriptor(-1);
     struct stat status
     {
     };
-    const int opened = Utility::RegularFilePosix::OpenForReading(file, descriptor, status);
+    const int opened = Core::RegularFilePosix::OpenForReading(file, descriptor, status);
     if (opened != 0)
     {
         return opened;
     }
     // Settings that someone else could have written are no settings of this machine.
-    if (!Utility::FileTrustPosix::IsTrusted(status, S_IWGRP | S_IWOTH, "the registry file",
+    if (!Core::FileTrustPosix::IsTrusted(status, S_IWGRP | S_IWOTH, "the registry file",
                                             "allow writing only to its owner (mode 0644)", untrusted) ||
-        !Utility::FileTrustPosix::AreFoldersTrusted(file.parent_path().empty() ? boost::filesystem::path(".")
+        !Core::FileTrustPosix::AreFoldersTrusted(file.parent_path().empty() ? boost::filesystem::path(".")
                                                                                 : file.parent_path(),
                                                     untrusted))
     {
@@ -146,7 +146,7 @@ boost::filesystem::path RegistryStorePosix::GetStoreFolder()
 
 boost::filesystem::path RegistryStorePosix::GetHiveFile(const std::wstring& hiveName)
 {
-    return GetStoreFolder() / (Utility::WideToUtf8(hiveName) + ".reg");
+    return GetStoreFolder() / (Core::WideToUtf8(hiveName) + ".reg");
 }
 
 int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr<const RegistryHive>& hive)
@@ -171,7 +171,7 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
     {
         // ENOTDIR too: something that is not a folder stands where the store's folder should be.
         const std::string detail = error == EFBIG ? "larger than " + std::to_string(MaxFileSize) + " bytes"
-                                   : error == Utility::RegularFilePosix::NotRegular ? "not a regular file"
+                                   : error == Core::RegularFilePosix::NotRegular ? "not a regular file"
                                                                                     : std::string(std::strerror(error));
         lastFailure.reason = "cannot read the registry file: " + detail;
         lastFailure.file = file;
@@ -180,7 +180,7 @@ int RegistryStorePosix::LoadHive(const std::wstring& hiveName, boost::shared_ptr
     }
 
     RegistryFileReader reader(hiveName);
-    if (!reader.Read(Utility::ConstBufferDescriptor{bytes.data(), bytes.size()}))
+    if (!reader.Read(Core::ConstBufferDescriptor{bytes.data(), bytes.size()}))
     {
         std::string location = file.string();
         if (reader.ErrorLine() != 0)

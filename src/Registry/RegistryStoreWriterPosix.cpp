@@ -4,11 +4,11 @@
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryFileReader.h"
 #include "Registry/RegistryStorePosix.h"
-#include "Utility/FileDescriptorPosix.h"
-#include "Utility/FileTrustPosix.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/StringConversion.h"
-#include "Utility/TemporaryFilePosix.h"
+#include "Core/FileDescriptorPosix.h"
+#include "Core/FileTrustPosix.h"
+#include "Core/FilesystemException.h"
+#include "Core/StringConversion.h"
+#include "Core/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -24,15 +24,15 @@ namespace {
 
 [[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
 {
-    throw Utility::FilesystemException(TORVEX_THROW_LOCATION)
-        << Utility::TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
-        << Utility::TagErrorPath(path);
+    throw Core::FilesystemException(TORVEX_THROW_LOCATION)
+        << Core::TagErrorCode(boost::system::error_code(error, boost::system::system_category()))
+        << Core::TagErrorPath(path);
 }
 
 [[noreturn]] void ThrowUntrusted(const std::string& reason, const boost::filesystem::path& path)
 {
-    throw Utility::FilesystemException(TORVEX_THROW_LOCATION)
-        << Utility::TagErrorMessage(reason + "; " + path.string() + " is left unchanged");
+    throw Core::FilesystemException(TORVEX_THROW_LOCATION)
+        << Core::TagErrorMessage(reason + "; " + path.string() + " is left unchanged");
 }
 
 std::vector<std::wstring> SplitKeyPath(const std::wstring& keyPath)
@@ -98,17 +98,17 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
 
     const boost::filesystem::path folder = RegistryStorePosix::GetStoreFolder();
     std::string untrusted;
-    if (!Utility::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
+    if (!Core::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
     {
         ThrowUntrusted(untrusted, folder);
     }
     const int folderError =
-        Utility::FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
+        Core::FileTrustPosix::CreateFolders(folder, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
     if (folderError != 0)
     {
         ThrowFileError(folderError, folder);
     }
-    const Utility::FileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Core::FileDescriptorPosix folderLock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderLock.Get() < 0)
     {
         ThrowFileError(errno, folder);
@@ -153,18 +153,18 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     }
 
     RegistryFileReader reader(hiveName);
-    if (!reader.Read(Utility::ConstBufferDescriptor{original.data(), original.size()}))
+    if (!reader.Read(Core::ConstBufferDescriptor{original.data(), original.size()}))
     {
         throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(RegistryResult::BadDatabase), keyName,
                                 std::wstring())
-            << Utility::TagErrorMessage(DescribeFault(file, reader));
+            << Core::TagErrorMessage(DescribeFault(file, reader));
     }
     const std::vector<std::uint8_t> updated = RegistryFileEditor::SetStringValues(
-        reader, Utility::ConstBufferDescriptor{original.data(), original.size()}, hiveName, components, values);
+        reader, Core::ConstBufferDescriptor{original.data(), original.size()}, hiveName, components, values);
 
     // The new file must read back with the values as given before it replaces the old one.
     RegistryFileReader check(hiveName);
-    bool checked = check.Read(Utility::ConstBufferDescriptor{updated.data(), updated.size()});
+    bool checked = check.Read(Core::ConstBufferDescriptor{updated.data(), updated.size()});
     std::wstring checkPath;
     for (const std::wstring& component : components)
     {
@@ -183,7 +183,7 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     {
         throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(RegistryResult::BadDatabase), keyName,
                                 std::wstring())
-            << Utility::TagErrorMessage("The updated registry file would not read back as written; " +
+            << Core::TagErrorMessage("The updated registry file would not read back as written; " +
                                         file.string() + " is left unchanged");
     }
 
@@ -191,13 +191,13 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     std::string temporaryPath = (target / ("." + file.filename().string() + ".XXXXXX")).string();
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
-    Utility::FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+    Core::FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
     if (descriptor.Get() < 0)
     {
         ThrowFileError(errno, target);
     }
     temporaryPath = pattern.data();
-    Utility::TemporaryFilePosix temporary(temporaryPath);
+    Core::TemporaryFilePosix temporary(temporaryPath);
     // The new file is this user's own, whoever owned the old one; it keeps the old file's read
     // permissions and, for root, its group, but never more than mode 0644.
     const mode_t mode = existed ? (status.st_mode & 0644) : static_cast<mode_t>(0644);
@@ -219,7 +219,7 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
         ThrowFileError(errno, file);
     }
     temporary.Release();
-    const Utility::FileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Core::FileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (targetDescriptor.Get() >= 0)
     {
         ::fsync(targetDescriptor.Get());

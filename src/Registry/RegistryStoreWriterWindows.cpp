@@ -2,7 +2,7 @@
 
 #include "Registry/RegistryErrorCategory.h"
 #include "Registry/RegistryException.h"
-#include "Utility/HandleWindows.h"
+#include "Core/HandleWindows.h"
 
 #include <windows.h>
 
@@ -20,7 +20,7 @@ void RegistryStoreWriterWindows::SetStringValues(Hive hive, const std::wstring& 
         throw RegistryException(TORVEX_THROW_LOCATION, MakeRegistryErrorCode(static_cast<int>(createResult)), keyName,
                                 std::wstring());
     }
-    const Utility::RegistryKeyOwnerWindows key(created);
+    const Core::RegistryKeyOwnerWindows key(created);
     for (const auto& value : values)
     {
         const DWORD size = static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t));

@@ -11,7 +11,7 @@
 namespace Torvex { namespace Registry {
 
 RegistryValue::RegistryValue(std::uint32_t valueType, std::wstring valueName, boost::shared_ptr<RegistryKey> owningKey,
-                             Utility::ConstBufferDescriptor valueData)
+                             Core::ConstBufferDescriptor valueData)
     : valueType_(valueType),
       valueName_(std::move(valueName)),
       owningKey_(std::move(owningKey)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
@@ -25,7 +25,7 @@ public:
     static constexpr std::uint32_t TypeQword = 11;        // REG_QWORD
 
     RegistryValue(std::uint32_t valueType, std::wstring valueName, boost::shared_ptr<RegistryKey> owningKey,
-                  Utility::ConstBufferDescriptor valueData);
+                  Core::ConstBufferDescriptor valueData);
     virtual ~RegistryValue();
 
     // The text of a REG_SZ or REG_EXPAND_SZ value as stored (no expansion), without one final
@@ -37,13 +37,13 @@ public:
     std::uint32_t GetType() const { return valueType_; }
     const std::wstring& GetName() const { return valueName_; }
     const boost::shared_ptr<RegistryKey>& GetKey() const { return owningKey_; }
-    Utility::ConstBufferDescriptor GetData() const { return {valueData_.Data(), valueData_.Size()}; }
+    Core::ConstBufferDescriptor GetData() const { return {valueData_.Data(), valueData_.Size()}; }
 
 private:
     std::uint32_t valueType_;
     std::wstring valueName_;
     boost::shared_ptr<RegistryKey> owningKey_;
-    Utility::SimpleBuffer valueData_;
+    Core::SimpleBuffer valueData_;
 };
 
 }} // namespace Torvex::Registry

@@ -7,7 +7,7 @@
 
 namespace Torvex { namespace Tls {
 
-using Utility::Security::FipsStandard;
+using Crypto::FipsStandard;
 
 namespace {
 

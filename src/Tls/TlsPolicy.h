@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tls/TlsKeyFacts.h"
-#include "Utility/Security/FipsStandard.h"
+#include "Crypto/FipsStandard.h"
 
 namespace Torvex { namespace Tls {
 
@@ -14,9 +14,9 @@ namespace Torvex { namespace Tls {
 class TlsPolicy
 {
 public:
-    explicit TlsPolicy(Utility::Security::FipsStandard standard);
+    explicit TlsPolicy(Crypto::FipsStandard standard);
 
-    Utility::Security::FipsStandard Standard() const
+    Crypto::FipsStandard Standard() const
     {
         return standard_;
     }
@@ -42,7 +42,7 @@ public:
     bool SelfSignedNeedsCertificateSigning() const;
 
 private:
-    Utility::Security::FipsStandard standard_;
+    Crypto::FipsStandard standard_;
 };
 
 }} // namespace Torvex::Tls

@@ -3,7 +3,7 @@
 #include "Tls/TlsChain.h"
 #include "Tls/TlsKeyFacts.h"
 #include "Tls/TlsPolicy.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
@@ -22,13 +22,13 @@
 
 namespace Torvex { namespace Tls {
 
-using Utility::Security::FipsStandard;
+using Crypto::FipsStandard;
 
 namespace {
 
-using AsnTimePointer = Utility::Security::detail::OpenSslPointer<ASN1_TIME, ASN1_TIME_free>;
+using AsnTimePointer = Crypto::detail::OpenSslPointer<ASN1_TIME, ASN1_TIME_free>;
 using ExtendedKeyUsagePointer =
-    Utility::Security::detail::OpenSslPointer<EXTENDED_KEY_USAGE, EXTENDED_KEY_USAGE_free>;
+    Crypto::detail::OpenSslPointer<EXTENDED_KEY_USAGE, EXTENDED_KEY_USAGE_free>;
 
 // Nothing judged here is an error of the caller's: the thread's error queue stays as it was.
 class ErrorQueueMark
@@ -70,7 +70,7 @@ TlsCheckResult Fail(TlsCheck check, std::string found, std::string reason, std::
 // A distinguished name on one line (RFC 2253 order), its UTF-8 kept: outside text.
 std::string NameText(const X509_NAME* name)
 {
-    const Utility::Security::detail::OpenSslBioPointer sink(BIO_new(BIO_s_mem()));
+    const Crypto::detail::OpenSslBioPointer sink(BIO_new(BIO_s_mem()));
     if (sink == nullptr || name == nullptr
         || X509_NAME_print_ex(sink.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
     {

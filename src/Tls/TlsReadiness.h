@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tls/TlsCheckResult.h"
-#include "Utility/Security/FipsStandard.h"
+#include "Crypto/FipsStandard.h"
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -26,10 +26,10 @@ public:
     // file order (may be null). All are borrowed and not kept. now: the time the validity is
     // judged at.
     static TlsReadiness Judge(EVP_PKEY* key, X509* leaf, const STACK_OF(X509)* others,
-                              Utility::Security::FipsStandard standard,
+                              Crypto::FipsStandard standard,
                               std::chrono::system_clock::time_point now);
 
-    Utility::Security::FipsStandard Standard() const
+    Crypto::FipsStandard Standard() const
     {
         return standard_;
     }
@@ -58,10 +58,10 @@ public:
     }
 
 private:
-    TlsReadiness(Utility::Security::FipsStandard standard, std::vector<TlsCheckResult> checks,
+    TlsReadiness(Crypto::FipsStandard standard, std::vector<TlsCheckResult> checks,
                  std::optional<long> daysUntilExpiry);
 
-    Utility::Security::FipsStandard standard_;
+    Crypto::FipsStandard standard_;
     std::vector<TlsCheckResult> checks_;
     std::optional<long> daysUntilExpiry_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/SimpleBuffer.h"
+#include "Core/SimpleBuffer.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/noncopyable.hpp>
@@ -15,10 +15,10 @@ public:
     virtual ~IVornTlsCertificateFileLoader() = default;
 
     // The whole file.
-    virtual boost::shared_ptr<Utility::SimpleBuffer> Load(boost::filesystem::path path) = 0;
+    virtual boost::shared_ptr<Core::SimpleBuffer> Load(boost::filesystem::path path) = 0;
 
 protected:
-    virtual boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) = 0;
+    virtual boost::shared_ptr<Core::SimpleBuffer> DoLoad(boost::filesystem::path path) = 0;
 };
 
 }} // namespace Torvex::Vorn

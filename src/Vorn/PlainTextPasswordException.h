@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Utility/Framework/ConfigurationErrorsException.h"
+#include "Framework/ConfigurationErrorsException.h"
 
 namespace Torvex { namespace Vorn {
 
 // The stored certificate password is not in protected form. A configuration error of its own
 // kind, so that callers can tell a refused setting from a configuration that cannot be read.
-struct PlainTextPasswordException : public Utility::ConfigurationErrorsException
+struct PlainTextPasswordException : public Framework::ConfigurationErrorsException
 {
     explicit PlainTextPasswordException(const Core::ThrowLocation& location)
-        : Utility::ConfigurationErrorsException(location)
+        : Framework::ConfigurationErrorsException(location)
     {
     }
 };

@@ -1,14 +1,14 @@
 #include "Vorn/TlsCertificateManager.h"
 
-#include "Utility/Base64.h"
-#include "Utility/Logging/Logger.h"
-#include "Utility/OutsideText.h"
-#include "Utility/PreservedBytes.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/DataProtection.h"
+#include "Core/Base64.h"
+#include "Logging/Logger.h"
+#include "Core/OutsideText.h"
+#include "Core/PreservedBytes.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/DataProtection.h"
 #include "Pkcs12/Pkcs12ReadingFailure.h"
 #include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 #include "Vorn/IVornTlsCertificateFileLoader.h"
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
 #include "Vorn/PlainTextPasswordException.h"
@@ -31,10 +31,10 @@ const char* const LogNamespace = "TlsCertificateManager";
 
 void LogInfo(const std::string& message)
 {
-    Utility::Logger& logger = Utility::Logger::Instance();
-    if (logger.IsEnabled(Utility::LogLevel::Info))
+    Logging::Logger& logger = Logging::Logger::Instance();
+    if (logger.IsEnabled(Logging::LogLevel::Info))
     {
-        logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
+        logger.Log(Logging::LogLevel::Info, Logging::FormatNamespace(LogNamespace), message);
     }
 }
 
@@ -69,16 +69,16 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     std::wstring toolVersion;
     values->ReadValues(certificateFile, password, toolVersion);
 
-    Utility::Logger& logger = Utility::Logger::Instance();
-    if (logger.IsEnabled(Utility::LogLevel::Info))
+    Logging::Logger& logger = Logging::Logger::Instance();
+    if (logger.IsEnabled(Logging::LogLevel::Info))
     {
         std::string message = "version: ";
         // A stored value, shown as outside text.
-        message += Utility::OutsideText::ForLog(Utility::WideToUtf8(toolVersion));
+        message += Core::OutsideText::ForLog(Core::WideToUtf8(toolVersion));
         message += "length: ";
         message += std::to_string(toolVersion.size());
         message += "\n";
-        logger.Log(Utility::LogLevel::Info, Utility::FormatNamespace(LogNamespace), message);
+        logger.Log(Logging::LogLevel::Info, Logging::FormatNamespace(LogNamespace), message);
     }
 
     if (certificateFile.empty())
@@ -89,8 +89,8 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     {
         LogInfo("Plain text TLS certificate password found");
         throw PlainTextPasswordException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorMessage("Unhandled plain text TLS certificate password found")
-            << Utility::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
+            << Core::TagErrorMessage("Unhandled plain text TLS certificate password found")
+            << Core::TagOperatorReason("password not in protected form (NUVToolVer is not \"2\")");
     }
 
     // The entropy is looked up only now, so that a configuration fault cannot affect a machine
@@ -103,19 +103,19 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     const ScopedWipe<std::wstring> wipePassword(password);
     try
     {
-        const std::string narrow = Utility::WideToAscii(password);
+        const std::string narrow = Core::WideToAscii(password);
         plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
         cut = plain.substr(0, plain.find('\0'));
         // The bytes as "quorvel /validate" reads a password line: UTF-8 as text, other bytes
         // (Latin-1, say) as they are, so that a password that opens the file there opens it here.
-        password = Utility::PreservedBytes::ToWide(cut);
+        password = Core::PreservedBytes::ToWide(cut);
     }
     catch (boost::exception& error)
     {
         // Text outside ASCII or Base64: the stored value is damaged.
-        if (boost::get_error_info<Utility::TagOperatorReason>(error) == nullptr)
+        if (boost::get_error_info<Core::TagOperatorReason>(error) == nullptr)
         {
-            error << Utility::TagOperatorReason("stored password damaged (not the text of a protected password)");
+            error << Core::TagOperatorReason("stored password damaged (not the text of a protected password)");
         }
         throw;
     }
@@ -123,20 +123,20 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     // The product resolves a relative path against a folder of its own that nobody else knows;
     // against the caller's current folder the answer would depend on where the tool was started.
     const boost::filesystem::path certificatePath =
-        VornStorePlatform::PathFromUtf8(Utility::WideToUtf8(certificateFile));
+        VornStorePlatform::PathFromUtf8(Core::WideToUtf8(certificateFile));
     if (!certificatePath.is_absolute())
     {
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
-            << Utility::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
-                                          Utility::WideToUtf8(certificateFile) + ")");
+        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorCode(boost::system::error_code(EINVAL, boost::system::generic_category()))
+            << Core::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
+                                          Core::WideToUtf8(certificateFile) + ")");
     }
     const bool storedPasswordEmpty = password.empty();
-    const boost::shared_ptr<Utility::SimpleBuffer> buffer = loader->Load(certificatePath);
+    const boost::shared_ptr<Core::SimpleBuffer> buffer = loader->Load(certificatePath);
     try
     {
         return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
-            Utility::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
+            Core::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
     }
     catch (boost::exception& error)
     {
@@ -147,7 +147,7 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
         if (storedPasswordEmpty && reading != nullptr &&
             (*reading)->outcome == Pkcs12::Pkcs12Reading::Outcome::NotValidated)
         {
-            error << Utility::TagOperatorReason("no stored password (NUVCertPass is missing or empty), and the file "
+            error << Core::TagOperatorReason("no stored password (NUVCertPass is missing or empty), and the file "
                                                 "does not open without one: " + (*reading)->reason);
         }
         throw;
@@ -162,24 +162,24 @@ std::string TlsCertificateManager::DecryptString(std::string protectedText, cons
     {
         return result;
     }
-    const Utility::SimpleBuffer bytes = Utility::Base64Decode(protectedText);
+    const Core::SimpleBuffer bytes = Core::Base64Decode(protectedText);
 
-    const Utility::ConstBufferDescriptor entropyBlob{entropy, entropyLength};
+    const Core::ConstBufferDescriptor entropyBlob{entropy, entropyLength};
     std::string reason;
     // The platform call takes a 32-bit byte count.
     const bool unprotected =
         bytes.Size() <= std::numeric_limits<std::uint32_t>::max() &&
-        Utility::Security::DataProtection::Unprotect(Utility::ConstBufferDescriptor{bytes.Data(), bytes.Size()},
+        Crypto::DataProtection::Unprotect(Core::ConstBufferDescriptor{bytes.Data(), bytes.Size()},
                                                      entropyLength != 0 ? &entropyBlob : nullptr,
-                                                     Utility::Security::DataProtection::FlagLocalMachine, result,
+                                                     Crypto::DataProtection::FlagLocalMachine, result,
                                                      reason);
     if (!unprotected)
     {
         LogInfo("Unable to decrypt data");
-        throw Utility::CryptographicException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorCode(
+        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorCode(
                    boost::system::error_code(boost::system::errc::invalid_argument, boost::system::generic_category()))
-            << Utility::TagOperatorReason("stored password cannot be unprotected: " +
+            << Core::TagOperatorReason("stored password cannot be unprotected: " +
                                           (reason.empty() ? std::string("its blob is too large") : reason));
     }
     return result;

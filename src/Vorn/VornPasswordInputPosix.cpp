@@ -1,7 +1,7 @@
 #include "Vorn/VornPasswordInputPosix.h"
 
-#include "Utility/PasswordLine.h"
-#include "Utility/StandardInputBytes.h"
+#include "Core/PasswordLine.h"
+#include "Core/StandardInputBytes.h"
 
 #include <cstdio>
 #include <memory>
@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-bool VornPasswordInputPosix::ReadLine(const std::string& prompt, Utility::WipedString& password, std::string& reason)
+bool VornPasswordInputPosix::ReadLine(const std::string& prompt, Core::WipedString& password, std::string& reason)
 {
     password.Clear();
     // From here on the process holds a password: no core dump may carry it away.
@@ -57,16 +57,16 @@ bool VornPasswordInputPosix::ReadLine(const std::string& prompt, Utility::WipedS
         std::fflush(stderr);
         echoOff = std::make_unique<EchoOff>(STDIN_FILENO);
     }
-    Utility::StandardInputBytes input;
+    Core::StandardInputBytes input;
     boost::system::error_code error;
-    const Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Read(input, password, error);
+    const Core::PasswordLine::Outcome outcome = Core::PasswordLine::Read(input, password, error);
     echoOff.reset();
     if (terminal)
     {
         std::fputs("\n", stderr);
     }
-    reason = Utility::PasswordLine::Problem(outcome, "password", error);
-    return outcome == Utility::PasswordLine::Outcome::Read;
+    reason = Core::PasswordLine::Problem(outcome, "password", error);
+    return outcome == Core::PasswordLine::Outcome::Read;
 }
 
 }} // namespace Torvex::Vorn

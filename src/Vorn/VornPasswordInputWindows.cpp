@@ -1,8 +1,8 @@
 #include "Vorn/VornPasswordInputWindows.h"
 
-#include "Utility/ConsoleOutput.h"
-#include "Utility/PasswordLine.h"
-#include "Utility/StandardInputBytes.h"
+#include "Core/ConsoleOutput.h"
+#include "Core/PasswordLine.h"
+#include "Core/StandardInputBytes.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -34,33 +34,33 @@ private:
 
 } // namespace
 
-bool VornPasswordInputWindows::ReadLine(const std::string& prompt, Utility::WipedString& password,
+bool VornPasswordInputWindows::ReadLine(const std::string& prompt, Core::WipedString& password,
                                         std::string& reason)
 {
     password.Clear();
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool console = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-    Utility::PasswordLine::Outcome outcome = Utility::PasswordLine::Outcome::Missing;
+    Core::PasswordLine::Outcome outcome = Core::PasswordLine::Outcome::Missing;
     boost::system::error_code error;
     {
         std::unique_ptr<ConsoleEchoOff> echoOff;
         if (console)
         {
             // The prompt names the file: through the console's wide interface it shows as it is.
-            Utility::ConsoleOutput::WriteError(prompt);
+            Core::ConsoleOutput::WriteError(prompt);
             std::fflush(stderr);
             echoOff = std::make_unique<ConsoleEchoOff>(input, mode);
         }
-        Utility::StandardInputBytes bytes;
-        outcome = Utility::PasswordLine::Read(bytes, password, error);
+        Core::StandardInputBytes bytes;
+        outcome = Core::PasswordLine::Read(bytes, password, error);
     }
     if (console)
     {
         std::fputs("\n", stderr);
     }
-    reason = Utility::PasswordLine::Problem(outcome, "password", error);
-    return outcome == Utility::PasswordLine::Outcome::Read;
+    reason = Core::PasswordLine::Problem(outcome, "password", error);
+    return outcome == Core::PasswordLine::Outcome::Read;
 }
 
 }} // namespace Torvex::Vorn

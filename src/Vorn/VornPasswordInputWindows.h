@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/WipedString.h"
+#include "Core/WipedString.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ class VornPasswordInputWindows
 public:
     // False with a reason when nothing was given (an empty password is an empty line), the line
     // is longer than PasswordLine::MaxLength, holds a zero byte, or standard input cannot be read.
-    static bool ReadLine(const std::string& prompt, Utility::WipedString& password, std::string& reason);
+    static bool ReadLine(const std::string& prompt, Core::WipedString& password, std::string& reason);
 };
 
 }} // namespace Torvex::Vorn

@@ -1,15 +1,15 @@
 #include "Vorn/VornStoreCommand.h"
 
-#include "Utility/CommandLinePath.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/OutsideText.h"
-#include "Utility/PreservedBytes.h"
-#include "Utility/ReadFileToBuffer.h"
+#include "Core/CommandLinePath.h"
+#include "Core/ErrorInfo.h"
+#include "Framework/ConfigurationManager.h"
+#include "Core/OutsideText.h"
+#include "Core/PreservedBytes.h"
+#include "Core/ReadFileToBuffer.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
 #include "Pkcs12/FipsPolicy.h"
-#include "Utility/StringConversion.h"
-#include "Utility/WipedString.h"
+#include "Core/StringConversion.h"
+#include "Core/WipedString.h"
 #include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateSettingsWriter.h"
 
@@ -29,7 +29,7 @@ std::string Describe(const std::exception& failure)
         return failure.what();
     }
     std::string text;
-    if (const std::string* message = boost::get_error_info<Utility::TagErrorMessage>(*error))
+    if (const std::string* message = boost::get_error_info<Core::TagErrorMessage>(*error))
     {
         text = *message;
     }
@@ -37,9 +37,9 @@ std::string Describe(const std::exception& failure)
     {
         text += (text.empty() ? "" : " (") + code->message() + (text.empty() ? "" : ")");
     }
-    if (const boost::filesystem::path* path = boost::get_error_info<Utility::TagErrorPath>(*error))
+    if (const boost::filesystem::path* path = boost::get_error_info<Core::TagErrorPath>(*error))
     {
-        text += ": " + Utility::CommandLinePath::Text(*path);
+        text += ": " + Core::CommandLinePath::Text(*path);
     }
     return text.empty() ? std::string("unexpected failure") : text;
 }
@@ -48,7 +48,7 @@ std::string Describe(const std::exception& failure)
 // whole line is shown as such: nothing in it can end the line or drive the terminal.
 void Say(std::ostream& stream, const std::string& line)
 {
-    stream << Utility::OutsideText::ForConsole(line) << "\n";
+    stream << Core::OutsideText::ForConsole(line) << "\n";
 }
 
 // Settings that others could have written were left out (the entropy among them): said before
@@ -58,7 +58,7 @@ void WarnOfIgnoredConfiguration(std::ostream& error)
     std::string ignored;
     try
     {
-        ignored = Utility::ConfigurationManager::Instance().IgnoredFileReason();
+        ignored = Framework::ConfigurationManager::Instance().IgnoredFileReason();
     }
     catch (const std::exception&)
     {
@@ -66,7 +66,7 @@ void WarnOfIgnoredConfiguration(std::ostream& error)
     }
     if (!ignored.empty())
     {
-        error << "quorvel-store: warning: " << Utility::OutsideText::ForConsole(ignored) << "\n";
+        error << "quorvel-store: warning: " << Core::OutsideText::ForConsole(ignored) << "\n";
     }
 }
 
@@ -141,15 +141,15 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
     }
 
     const boost::filesystem::path certificate =
-        boost::filesystem::absolute(Utility::CommandLinePath::FromArgument(arguments[0])).lexically_normal().make_preferred();
-    const std::string certificateText = Utility::CommandLinePath::Text(certificate);
+        boost::filesystem::absolute(Core::CommandLinePath::FromArgument(arguments[0])).lexically_normal().make_preferred();
+    const std::string certificateText = Core::CommandLinePath::Text(certificate);
     std::string pathProblem;
     if (!VornStorePlatform::CheckStorablePath(certificate, pathProblem))
     {
         Say(error, "quorvel-store: " + pathProblem + ". Nothing was stored");
         return ExitFailure;
     }
-    Utility::WipedString password;
+    Core::WipedString password;
     try
     {
         WarnOfIgnoredConfiguration(error);
@@ -164,7 +164,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
 
         std::string reason;
         if (!VornStorePlatform::ReadPassword(
-                "Password of " + Utility::OutsideText::ForConsole(certificateText) + ": ", password, reason))
+                "Password of " + Core::OutsideText::ForConsole(certificateText) + ": ", password, reason))
         {
             Say(error, "quorvel-store: " + reason);
             return ExitFailure;
@@ -172,10 +172,10 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
 
         // Refuse settings that would not work: the certificate must open with the password, read
         // as "quorvel /validate" reads a password line (bytes that are not UTF-8 as they are).
-        const boost::shared_ptr<Utility::SimpleBuffer> bytes = Utility::ReadFileToBuffer(certificate, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
-        const Utility::WipedWString widePassword(Utility::PreservedBytes::ToWide(password.Get()));
+        const boost::shared_ptr<Core::SimpleBuffer> bytes = Core::ReadFileToBuffer(certificate, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+        const Core::WipedWString widePassword(Core::PreservedBytes::ToWide(password.Get()));
         const Pkcs12::Pkcs12Reading reading = Pkcs12::Pkcs12ContainerReader::Read(
-            Utility::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword.Get(),
+            Core::ConstBufferDescriptor{bytes->Data(), bytes->Size()}, widePassword.Get(),
             Pkcs12::FipsPolicy::Unrestricted());
         if (reading.outcome != Pkcs12::Pkcs12Reading::Outcome::Compliant)
         {

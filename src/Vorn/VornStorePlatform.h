@@ -2,7 +2,7 @@
 
 #include "Registry/Hive.h"
 #include "Registry/RegistryFileEditor.h"
-#include "Utility/WipedString.h"
+#include "Core/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -27,8 +27,8 @@ bool CheckStorablePath(const boost::filesystem::path& file, std::string& problem
 void PrepareProtection(std::ostream& output);
 
 // Reads the password: the first line of standard input, without echo on a terminal or console.
-// False with a reason when nothing usable was given (see Utility::PasswordLine).
-bool ReadPassword(const std::string& prompt, Utility::WipedString& password, std::string& reason);
+// False with a reason when nothing usable was given (see Core::PasswordLine).
+bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason);
 
 // Writes REG_SZ values under the key below the hive, keeping the key's other values.
 void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,

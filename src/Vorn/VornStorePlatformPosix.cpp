@@ -4,12 +4,12 @@
 #include "Registry/RegistryHive.h"
 #include "Registry/RegistryStorePosix.h"
 #include "Registry/RegistryStoreWriterPosix.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/FileTrustPosix.h"
-#include "Utility/Security/DataProtectionMachineKeyPosix.h"
-#include "Utility/Security/DataProtectionPosix.h"
-#include "Utility/OutsideText.h"
-#include "Utility/StringConversion.h"
+#include "Framework/ConfigurationManager.h"
+#include "Core/FileTrustPosix.h"
+#include "Crypto/DataProtectionMachineKeyPosix.h"
+#include "Crypto/DataProtectionPosix.h"
+#include "Core/OutsideText.h"
+#include "Core/StringConversion.h"
 #include "Vorn/VornPasswordInputPosix.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -28,15 +28,15 @@ bool CheckStore(std::string& problem)
         return false;
     }
     std::string untrusted;
-    if (!Utility::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
+    if (!Core::FileTrustPosix::AreFoldersTrusted(folder, untrusted))
     {
         problem = untrusted;
         return false;
     }
     // A machine key that others could have made or read would protect nothing.
-    const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
+    const boost::filesystem::path keyFile = Crypto::DataProtectionPosix::GetMachineKeyFile();
     const boost::filesystem::path keyFolder = keyFile.has_parent_path() ? keyFile.parent_path() : ".";
-    if (!Utility::FileTrustPosix::AreFoldersTrusted(keyFolder, untrusted))
+    if (!Core::FileTrustPosix::AreFoldersTrusted(keyFolder, untrusted))
     {
         problem = untrusted;
         return false;
@@ -44,7 +44,7 @@ bool CheckStore(std::string& problem)
     boost::system::error_code keyError;
     if (boost::filesystem::exists(boost::filesystem::symlink_status(keyFile, keyError)))
     {
-        Utility::Security::DataProtectionMachineKeyPosix key;
+        Crypto::DataProtectionMachineKeyPosix key;
         if (!key.Load(keyFile, untrusted))
         {
             problem = untrusted;
@@ -68,7 +68,7 @@ bool CheckStorablePath(const boost::filesystem::path& file, std::string& problem
     // The store holds the path as Unicode text: bytes that are not UTF-8 would come back as other
     // bytes, naming a file that does not exist.
     const std::string pathText = file.string();
-    if (Utility::WideToUtf8(Utility::Utf8ToWide(pathText)) != pathText)
+    if (Core::WideToUtf8(Core::Utf8ToWide(pathText)) != pathText)
     {
         problem = "the path " + pathText + " is not UTF-8 text, which the store cannot hold; rename the file";
         return false;
@@ -78,14 +78,14 @@ bool CheckStorablePath(const boost::filesystem::path& file, std::string& problem
 
 void PrepareProtection(std::ostream& output)
 {
-    const boost::filesystem::path keyFile = Utility::Security::DataProtectionPosix::GetMachineKeyFile();
-    if (Utility::Security::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
+    const boost::filesystem::path keyFile = Crypto::DataProtectionPosix::GetMachineKeyFile();
+    if (Crypto::DataProtectionMachineKeyPosix::CreateIfMissing(keyFile))
     {
-        output << "Created the machine key " << Utility::OutsideText::ForConsole(keyFile.string()) << "\n";
+        output << "Created the machine key " << Core::OutsideText::ForConsole(keyFile.string()) << "\n";
     }
 }
 
-bool ReadPassword(const std::string& prompt, Utility::WipedString& password, std::string& reason)
+bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason)
 {
     return VornPasswordInputPosix::ReadLine(prompt, password, reason);
 }
@@ -103,7 +103,7 @@ boost::filesystem::path PathFromUtf8(const std::string& text)
 
 std::wstring StoredFileName(const boost::filesystem::path& file)
 {
-    return Utility::Utf8ToWide(file.string());
+    return Core::Utf8ToWide(file.string());
 }
 
 std::string DescribeStore()
@@ -123,7 +123,7 @@ std::string HelpFiles()
     return "  $TORVEX_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg  the settings store (registry export format)\n"
            "  $TORVEX_MACHINE_KEY                         the 32-byte machine key\n"
            "  $TORVEX_CONFIG (default " +
-           Utility::ConfigurationManager::BuiltInFile().string() + ")  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
+           Framework::ConfigurationManager::BuiltInFile().string() + ")  Torvex.Vorn.TlsCertificatePasswordEntropy\n";
 }
 
 const char* HelpExample()

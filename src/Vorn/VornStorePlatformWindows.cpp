@@ -1,9 +1,9 @@
 #include "Vorn/VornStorePlatform.h"
 
 #include "Registry/RegistryStoreWriterWindows.h"
-#include "Utility/CommandLinePath.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/StringConversion.h"
+#include "Core/CommandLinePath.h"
+#include "Framework/ConfigurationManager.h"
+#include "Core/StringConversion.h"
 #include "Vorn/VornPasswordInputWindows.h"
 
 #include <exception>
@@ -27,7 +27,7 @@ void PrepareProtection(std::ostream&)
 {
 }
 
-bool ReadPassword(const std::string& prompt, Utility::WipedString& password, std::string& reason)
+bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason)
 {
     return VornPasswordInputWindows::ReadLine(prompt, password, reason);
 }
@@ -42,7 +42,7 @@ void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
 // every name.
 boost::filesystem::path PathFromUtf8(const std::string& text)
 {
-    return boost::filesystem::path(Utility::Utf8ToWide(text));
+    return boost::filesystem::path(Core::Utf8ToWide(text));
 }
 
 std::wstring StoredFileName(const boost::filesystem::path& file)
@@ -66,7 +66,7 @@ std::string HelpFiles()
     std::string configuration;
     try
     {
-        configuration = " (here " + Utility::CommandLinePath::Text(Utility::ConfigurationManager::BuiltInFile()) + ")";
+        configuration = " (here " + Core::CommandLinePath::Text(Framework::ConfigurationManager::BuiltInFile()) + ")";
     }
     catch (const std::exception&)
     {

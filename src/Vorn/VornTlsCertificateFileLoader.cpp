@@ -1,20 +1,20 @@
 #include "Vorn/VornTlsCertificateFileLoader.h"
 
-#include "Utility/ReadFileToBuffer.h"
+#include "Core/ReadFileToBuffer.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
 
 #include <utility>
 
 namespace Torvex { namespace Vorn {
 
-boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::Load(boost::filesystem::path path)
+boost::shared_ptr<Core::SimpleBuffer> VornTlsCertificateFileLoader::Load(boost::filesystem::path path)
 {
     return DoLoad(std::move(path));
 }
 
-boost::shared_ptr<Utility::SimpleBuffer> VornTlsCertificateFileLoader::DoLoad(boost::filesystem::path path)
+boost::shared_ptr<Core::SimpleBuffer> VornTlsCertificateFileLoader::DoLoad(boost::filesystem::path path)
 {
-    return Utility::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
+    return Core::ReadFileToBuffer(path, Pkcs12::Pkcs12ContainerReader::MaxFileSize);
 }
 
 }} // namespace Torvex::Vorn

@@ -8,10 +8,10 @@ namespace Torvex { namespace Vorn {
 class VornTlsCertificateFileLoader : public IVornTlsCertificateFileLoader
 {
 public:
-    boost::shared_ptr<Utility::SimpleBuffer> Load(boost::filesystem::path path) override;
+    boost::shared_ptr<Core::SimpleBuffer> Load(boost::filesystem::path path) override;
 
 protected:
-    boost::shared_ptr<Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override;
+    boost::shared_ptr<Core::SimpleBuffer> DoLoad(boost::filesystem::path path) override;
 };
 
 }} // namespace Torvex::Vorn

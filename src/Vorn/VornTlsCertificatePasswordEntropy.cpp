@@ -1,7 +1,7 @@
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 
-#include "Utility/Framework/ConfigurationErrorsException.h"
-#include "Utility/Framework/ConfigurationManager.h"
+#include "Framework/ConfigurationErrorsException.h"
+#include "Framework/ConfigurationManager.h"
 
 namespace Torvex { namespace Vorn {
 
@@ -11,7 +11,7 @@ const char* const VornTlsCertificatePasswordEntropy::DefaultValue = "TorvexNUVCe
 std::string VornTlsCertificatePasswordEntropy::Get()
 {
     std::string value;
-    if (!Utility::ConfigurationManager::Instance().TryGetValue(SettingKey, value))
+    if (!Framework::ConfigurationManager::Instance().TryGetValue(SettingKey, value))
     {
         return DefaultValue;
     }
@@ -22,10 +22,10 @@ std::string VornTlsCertificatePasswordEntropy::Get()
     }
     if (value.size() != Size || !ascii)
     {
-        throw Utility::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
-            << Utility::TagErrorMessage("The setting \"" + std::string(SettingKey) +
+        throw Framework::ConfigurationErrorsException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorMessage("The setting \"" + std::string(SettingKey) +
                                         "\" must be exactly 14 ASCII characters")
-            << Utility::TagErrorPath(Utility::ConfigurationManager::DefaultFile());
+            << Core::TagErrorPath(Framework::ConfigurationManager::DefaultFile());
     }
     return value;
 }

@@ -5,8 +5,8 @@
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
-#include "Utility/ErrorInfo.h"
-#include "Utility/StringConversion.h"
+#include "Core/ErrorInfo.h"
+#include "Core/StringConversion.h"
 
 #include <boost/exception/get_error_info.hpp>
 
@@ -59,7 +59,7 @@ std::wstring ReadText(const Registry::RegistryValue& value)
     }
     catch (Registry::RegistryException& error)
     {
-        error << Utility::TagOperatorReason("stored value " + Utility::WideToUtf8(value.GetName()) +
+        error << Core::TagOperatorReason("stored value " + Core::WideToUtf8(value.GetName()) +
                                             " is not text but " + TypeName(value.GetType()) +
                                             ": the stored settings are damaged");
         throw;

@@ -7,7 +7,7 @@
 #include "Support/ProgramLogFolder.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Framework/VersionInformation.h"
+#include "Framework/VersionInformation.h"
 
 #include <boost/filesystem/operations.hpp>
 

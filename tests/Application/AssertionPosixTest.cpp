@@ -1,6 +1,6 @@
 // The assertion handlers end the process by SIGABRT: death tests, which watch for the signal.
 
-#include "Utility/AssertionFailed.h"
+#include "Core/AssertionFailed.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Core;
 
 namespace {
 

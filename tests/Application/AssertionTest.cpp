@@ -1,5 +1,5 @@
 #include "Application/XAssertion.h"
-#include "Utility/AssertionFailed.h"
+#include "Core/AssertionFailed.h"
 
 #include <boost/exception/get_error_info.hpp>
 
@@ -9,7 +9,8 @@
 #include <string>
 
 using namespace Torvex;
-using namespace Torvex::Utility;
+using namespace Torvex::Application;
+using namespace Torvex::Core;
 
 namespace {
 

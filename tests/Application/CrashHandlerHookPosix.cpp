@@ -20,7 +20,7 @@ std::uintptr_t SegmentationFaultHandler()
 HookCase FaultHook()
 {
     return {"FaultSignals", &SegmentationFaultHandler,
-            [] { return std::shared_ptr<void>(std::make_shared<Utility::WindowsUnhandledExceptionHandler>()); }};
+            [] { return std::shared_ptr<void>(std::make_shared<Application::WindowsUnhandledExceptionHandler>()); }};
 }
 
 }} // namespace Torvex::Testing

@@ -21,7 +21,7 @@ std::uintptr_t UnhandledExceptionFilter()
 HookCase FaultHook()
 {
     return {"UnhandledExceptionFilter", &UnhandledExceptionFilter,
-            [] { return std::shared_ptr<void>(std::make_shared<Utility::WindowsUnhandledExceptionHandler>()); }};
+            [] { return std::shared_ptr<void>(std::make_shared<Application::WindowsUnhandledExceptionHandler>()); }};
 }
 
 }} // namespace Torvex::Testing

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-using namespace Torvex::Utility;
+using namespace Torvex::Application;
 
 namespace {
 

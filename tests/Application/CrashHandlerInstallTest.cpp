@@ -17,7 +17,7 @@
 #include <vector>
 
 using namespace Torvex::Testing;
-using namespace Torvex::Utility;
+using namespace Torvex::Application;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Framework/VersionInformation.h"
+#include "Framework/VersionInformation.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -96,13 +96,13 @@ const CrashCase crashCases[] = {
     {"assertion", SIGABRT, 'E',
      "[LoggedAssertHandler] Assertion failed:\n"
      "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%FailAssertion()\n"
-     "Dynamic exception type: Torvex::Utility::XAssertion\n"
+     "Dynamic exception type: Torvex::Application::XAssertion\n"
      "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described, "FailAssertion", nullptr},
     {"throw", SIGABRT, 'F',
      "[ApplicationRunnerBase] Fatal exception encountered\n"
      "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
-     "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
+     "Dynamic exception type: Torvex::Core::RuntimeException\nrun failed",
      Trace::Described, "ThrowFromRun", nullptr},
     {"throw-other", SIGABRT, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None, nullptr,
      nullptr},

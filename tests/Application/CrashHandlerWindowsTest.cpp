@@ -6,8 +6,8 @@
 #include "Support/BuildFile.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Framework/ApplicationDataFolderManagerWindows.h"
-#include "Utility/Framework/VersionInformation.h"
+#include "Framework/ApplicationDataFolderManagerWindows.h"
+#include "Framework/VersionInformation.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -77,13 +77,13 @@ const CrashCase crashCases[] = {
     {"assertion", AbortExitCode, 'E',
      "[LoggedAssertHandler] Assertion failed:\n"
      "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%FailAssertion()\n"
-     "Dynamic exception type: Torvex::Utility::XAssertion\n"
+     "Dynamic exception type: Torvex::Application::XAssertion\n"
      "Assertion failed: answer == 41\nthe answer is 42",
      Trace::Described},
     {"throw", AbortExitCode, 'F',
      "[ApplicationRunnerBase] Fatal exception encountered\n"
      "%line%RunnerChildProgram.cpp(%digits%): Throw in function %line%ThrowFromRun()\n"
-     "Dynamic exception type: Torvex::Utility::RuntimeException\nrun failed",
+     "Dynamic exception type: Torvex::Core::RuntimeException\nrun failed",
      Trace::Described},
     {"throw-other", AbortExitCode, 'F', "[ApplicationRunnerBase] Fatal exception encountered", Trace::None},
 };
@@ -108,7 +108,7 @@ protected:
         const std::string name = NameFor(GetParam().mode) + ".exe";
         program_ = folder_.Path() / name;
         boost::filesystem::copy_file(childProgram, program_);
-        logFolder_ = Torvex::Utility::ApplicationDataFolderManagerWindows::GetSpecialFolder(CSIDL_LOCAL_APPDATA)
+        logFolder_ = Torvex::Framework::ApplicationDataFolderManagerWindows::GetSpecialFolder(CSIDL_LOCAL_APPDATA)
             / "Torvex" / "Log" / name;
         boost::filesystem::remove_all(logFolder_);
     }

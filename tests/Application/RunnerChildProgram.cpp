@@ -5,11 +5,11 @@
 #include "Application/RunnerChildProgram.h"
 
 #include "Application/ApplicationRunner.h"
-#include "Utility/AssertionFailed.h"
-#include "Utility/Framework/ApplicationInfo.h"
-#include "Utility/Framework/StartupActionRegistry.h"
-#include "Utility/RuntimeException.h"
-#include "Utility/StringConversion.h"
+#include "Core/AssertionFailed.h"
+#include "Framework/ApplicationInfo.h"
+#include "Framework/StartupActionRegistry.h"
+#include "Core/RuntimeException.h"
+#include "Core/StringConversion.h"
 
 #include <cstdint>
 #include <iostream>
@@ -95,12 +95,12 @@ CHILD_FAULT void AllocateTooMuch()
 
 CHILD_FAULT void FailAssertion()
 {
-    Utility::AssertionFailed(TORVEX_THROW_LOCATION, "answer == 41", "the answer is 42");
+    Core::AssertionFailed(TORVEX_THROW_LOCATION, "answer == 41", "the answer is 42");
 }
 
 CHILD_FAULT void ThrowFromRun()
 {
-    throw Utility::RuntimeException(TORVEX_THROW_LOCATION) << Utility::TagErrorMessage("run failed");
+    throw Core::RuntimeException(TORVEX_THROW_LOCATION) << Core::TagErrorMessage("run failed");
 }
 
 class ChildApplication : public Application::IApplication
@@ -114,9 +114,9 @@ public:
     {
         for (const std::wstring& argument : arguments)
         {
-            std::cout << "argument " << Utility::WideToUtf8(argument) << std::endl;
+            std::cout << "argument " << Core::WideToUtf8(argument) << std::endl;
         }
-        mode_ = arguments.empty() ? std::string() : Utility::WideToUtf8(arguments.front());
+        mode_ = arguments.empty() ? std::string() : Core::WideToUtf8(arguments.front());
         if (mode_ == "refuse")
         {
             return {true, 1};
@@ -126,7 +126,7 @@ public:
 
     std::int32_t Run() override
     {
-        std::cout << "run new_folder_structure " << Utility::ApplicationInfo::Instance().GetNewFolderStructure()
+        std::cout << "run new_folder_structure " << Framework::ApplicationInfo::Instance().GetNewFolderStructure()
                   << std::endl;
         RunnerChild::Modes modes = {
             {"exit", [] { return 3; }},
@@ -155,7 +155,7 @@ private:
 
 void AddActions()
 {
-    Utility::StartupActionRegistry& actions = Utility::StartupActionRegistry::Instance();
+    Framework::StartupActionRegistry& actions = Framework::StartupActionRegistry::Instance();
     actions.AddStartupAction([](const std::string& name) { std::cout << "startup " << name << std::endl; });
     actions.AddShutdownAction([](const std::string& name) { std::cout << "shutdown " << name << std::endl; });
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-using Torvex::Utility::WindowsUnhandledExceptionHandler;
-using Torvex::Utility::WindowsUnhandledExceptionHandlerPosix;
+using Torvex::Application::WindowsUnhandledExceptionHandler;
+using Torvex::Application::WindowsUnhandledExceptionHandlerPosix;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Archive/ExtendedTimeBlock.h"
 
-#include "Utility/RuntimeException.h"
+#include "Core/RuntimeException.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 using Torvex::Archive::ExtendedTimeBlock;
-using Torvex::Utility::MutableBufferDescriptor;
+using Torvex::Core::MutableBufferDescriptor;
 
 struct TimeCase
 {
@@ -56,7 +56,7 @@ TEST(ExtendedTimeBlock, RefusesABufferTooSmall)
     std::array<std::uint8_t, 8> buffer{};
     buffer.fill(0xAA);
     EXPECT_THROW(ExtendedTimeBlock(1).SerializeTo(MutableBufferDescriptor{buffer.data(), buffer.size()}),
-                 Torvex::Utility::RuntimeException);
+                 Torvex::Core::RuntimeException);
     EXPECT_EQ(0xAA, buffer[0]);
 }
 

@@ -1,6 +1,6 @@
 #include "Archive/LogCompressor.h"
 #include "Support/TestFolder.h"
-#include "Utility/Logging/LogWriterClientFile.h"
+#include "Logging/LogWriterClientFile.h"
 
 #include "Archive/ArchiveTestSupport.h"
 
@@ -20,10 +20,10 @@ namespace fs = boost::filesystem;
 using boost::system::error_code;
 using namespace ArchiveTest;
 using namespace Torvex::Test;
-using Torvex::Utility::CompletionCallback;
-using Torvex::Utility::ILogCompressor;
-using Torvex::Utility::LogCompressor;
-using Torvex::Utility::LogWriterClientFile;
+using Torvex::Archive::CompletionCallback;
+using Torvex::Archive::ILogCompressor;
+using Torvex::Archive::LogCompressor;
+using Torvex::Logging::LogWriterClientFile;
 
 // The real compressor, with word to the test once the writer's own callback has run.
 class ObservedCompressor : public ILogCompressor

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = boost::filesystem;
 using boost::system::error_code;
-using Torvex::Utility::CompletionCallback;
-using Torvex::Utility::LogCompressor;
+using Torvex::Archive::CompletionCallback;
+using Torvex::Archive::LogCompressor;
 using namespace ArchiveTest;
 using namespace Torvex::Test;
 

@@ -2,7 +2,7 @@
 
 #include "Archive/ArchiveTestSupport.h"
 #include "Archive/ZipArchiveWriterFixture.h"
-#include "Utility/HandleWindows.h"
+#include "Core/HandleWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST_F(ZipArchiveWriterWindowsTest, ASourceHeldWithoutSharingIsReportedAndLeaves
 {
     const fs::path locked = Source("locked.log", "held");
     const fs::path file = Source("a.log", "a");
-    const Torvex::Utility::HandleWindows holder = Torvex::Utility::OwnHandle(
+    const Torvex::Core::HandleWindows holder = Torvex::Core::OwnHandle(
         ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder);
     Write([&](ZipArchiveWriter& writer) {

@@ -3,9 +3,9 @@
 #include "Pkcs12/Pkcs12Pbmac1.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
 
-#include "Utility/Security/FipsMode.h"
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/FipsMode.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ using Torvex::Pkcs12::FipsPolicy;
 using Torvex::Pkcs12::Judgement;
 using Torvex::Pkcs12::KeyFacts;
 using Torvex::Pkcs12::ProtectionAlgorithm;
-using Torvex::Utility::Security::FipsAlgorithmUse;
-using Torvex::Utility::Security::FipsMode;
-using Torvex::Utility::Security::FipsStandard;
+using Torvex::Crypto::FipsAlgorithmUse;
+using Torvex::Crypto::FipsMode;
+using Torvex::Crypto::FipsStandard;
 using Verdict = Judgement::Verdict;
 using namespace Pkcs12Fixtures;
 
@@ -118,7 +118,7 @@ class FipsPolicyTest : public ::testing::Test
 protected:
     // DES and RC2 identifiers are made with the library's legacy ciphers. A policy makes no
     // promise about the error queue (the walk keeps it): it is emptied after each test.
-    void SetUp() override { Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider(); }
+    void SetUp() override { Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider(); }
     void TearDown() override { ERR_clear_error(); }
 };
 
@@ -127,7 +127,7 @@ ProtectionAlgorithm MacNamed(int nid)
 {
     static const Bytes der = BuildContainer(ContainerLayout());
     const unsigned char* cursor = der.data();
-    const Torvex::Utility::Security::detail::OpenSslPkcs12Pointer container(
+    const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(
         d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     const X509_ALGOR* algorithm = nullptr;
     PKCS12_get0_mac(nullptr, &algorithm, nullptr, nullptr, container.get());
@@ -141,7 +141,7 @@ ProtectionAlgorithm Pbmac1Mac(const EVP_MD* digest, int saltLength, int iteratio
 {
     const Bytes der = BuildContainer(ContainerLayout());
     const unsigned char* cursor = der.data();
-    const Torvex::Utility::Security::detail::OpenSslPkcs12Pointer container(
+    const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(
         d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     Torvex::Pkcs12::Pkcs12Pbmac1::Set(container.get(), "", 0, iterations, saltLength, digest);
     return ProtectionAlgorithm::DecodeMac(container.get());
@@ -220,7 +220,7 @@ TEST_F(FipsPolicyTest, MacsUnderEachStandard)
              layout.macDigest = NID_undef;
              const Bytes der = BuildContainer(layout);
              const unsigned char* cursor = der.data();
-             const Torvex::Utility::Security::detail::OpenSslPkcs12Pointer container(
+             const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(
                  d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
              return ProtectionAlgorithm::DecodeMac(container.get());
          },
@@ -386,7 +386,7 @@ TEST_F(FipsPolicyTest, Fips1403MarksPbkdf2ParametersBelowTheApprovedOnes)
     }
 }
 
-using KeyPointer = Torvex::Utility::Security::detail::OpenSslEvpPKeyPointer;
+using KeyPointer = Torvex::Crypto::detail::OpenSslEvpPKeyPointer;
 
 KeyPointer CurveKey(const char* curve, bool explicitParameters)
 {
@@ -401,7 +401,7 @@ KeyPointer CurveKey(const char* curve, bool explicitParameters)
 
 KeyPointer DhKey(const char* group)
 {
-    const Torvex::Utility::Security::detail::OpenSslPointer<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(
+    const Torvex::Crypto::detail::OpenSslPointer<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(
         EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr));
     EVP_PKEY* key = nullptr;
     if (context == nullptr || EVP_PKEY_keygen_init(context.get()) != 1)
@@ -473,7 +473,7 @@ TEST_F(FipsPolicyTest, KeysUnderEachStandard)
         SCOPED_TRACE(c.name);
         const KeyPointer generated = c.make();
         ASSERT_NE(nullptr, generated);
-        const Torvex::Utility::Security::detail::OpenSslPrivateKeyInfoPointer keyInfo(EVP_PKEY2PKCS8(generated.get()));
+        const Torvex::Crypto::detail::OpenSslPrivateKeyInfoPointer keyInfo(EVP_PKEY2PKCS8(generated.get()));
         ASSERT_NE(nullptr, keyInfo);
         const KeyPointer decoded(EVP_PKCS82PKEY(keyInfo.get()));
         ASSERT_NE(nullptr, decoded);
@@ -492,10 +492,10 @@ TEST_F(FipsPolicyTest, KeysUnderEachStandard)
 }
 
 // A certificate for `key`, signed by the fixture issuer.
-Torvex::Utility::Security::detail::OpenSslX509Pointer CertificateFor(EVP_PKEY* key)
+Torvex::Crypto::detail::OpenSslX509Pointer CertificateFor(EVP_PKEY* key)
 {
     const Identity& identity = Identity::Shared();
-    Torvex::Utility::Security::detail::OpenSslX509Pointer certificate(X509_new());
+    Torvex::Crypto::detail::OpenSslX509Pointer certificate(X509_new());
     if (certificate == nullptr || X509_set_version(certificate.get(), 2) != 1 ||
         X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0) == nullptr ||
         X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600) == nullptr ||
@@ -530,7 +530,7 @@ TEST_F(FipsPolicyTest, CertificatesAreJudgedByTheirPublicKeyUnderFips1403)
         ASSERT_NE(nullptr, key);
         const auto certificate = CertificateFor(key.get());
         ASSERT_NE(nullptr, certificate);
-        const Torvex::Utility::Security::detail::OpenSslPointer<PKCS12_SAFEBAG, PKCS12_SAFEBAG_free> bag(
+        const Torvex::Crypto::detail::OpenSslPointer<PKCS12_SAFEBAG, PKCS12_SAFEBAG_free> bag(
             PKCS12_SAFEBAG_create_cert(certificate.get()));
         const KeyFacts facts = KeyFacts::OfCertificate(certificate.get());
         Check(c.fips1403, Fips1403().JudgeCertificate(bag.get(), facts), FipsAlgorithmUse::Certificate);

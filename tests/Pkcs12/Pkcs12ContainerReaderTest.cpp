@@ -5,9 +5,9 @@
 #include "Pkcs12/Pkcs12Reading.h"
 
 #include "Support/TestFolder.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Framework/ConfigurationManager.h"
+#include "Crypto/OpenSslPointer.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using Torvex::Pkcs12::Judgement;
 using Torvex::Pkcs12::KeyDerivationBudget;
 using Torvex::Pkcs12::Pkcs12ContainerReader;
 using Torvex::Pkcs12::Pkcs12Reading;
-using Torvex::Utility::Security::FipsStandard;
+using Torvex::Crypto::FipsStandard;
 using Outcome = Pkcs12Reading::Outcome;
 using namespace Pkcs12Fixtures;
 
@@ -66,7 +66,7 @@ Bytes WithPbmac1(const ContainerLayout& layout, const char* macDataCount = nullp
 {
     const Bytes der = BuildContainer(layout);
     const unsigned char* cursor = der.data();
-    const Torvex::Utility::Security::detail::OpenSslPkcs12Pointer container(
+    const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(
         d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     if (container == nullptr)
     {
@@ -487,11 +487,11 @@ TEST(Pkcs12ContainerReaderTest, WorkBeyondTheLimitIsNotDone)
 class KeyDerivationSettingTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { Torvex::Utility::ConfigurationManager::Instance().Clear(); }
+    void TearDown() override { Torvex::Framework::ConfigurationManager::Instance().Clear(); }
 
     void Configure(const std::string& value)
     {
-        Torvex::Utility::ConfigurationManager::Instance().LoadFile(
+        Torvex::Framework::ConfigurationManager::Instance().LoadFile(
             folder_.WriteFile("torvex.conf", std::string("# limits\n") + KeyDerivationBudget::SettingKey + " = " +
                                                  value + "\n"));
     }
@@ -524,7 +524,7 @@ TEST_F(KeyDerivationSettingTest, TheSettingRaisesTheLimit)
         SCOPED_TRACE("setting \"" + c.setting + "\", work " + std::to_string(c.work));
         if (c.setting.empty())
         {
-            Torvex::Utility::ConfigurationManager::Instance().Clear();
+            Torvex::Framework::ConfigurationManager::Instance().Clear();
         }
         else
         {

@@ -3,7 +3,7 @@
 
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
 

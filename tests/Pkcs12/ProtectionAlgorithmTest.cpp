@@ -1,8 +1,8 @@
 #include "Pkcs12/Pbmac1Parameters.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
 
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
     // RC2 and DES identifiers are made with the library's legacy ciphers.
     void SetUp() override
     {
-        Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+        Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider();
         ERR_clear_error();
     }
     void TearDown() override { EXPECT_EQ(0u, ERR_peek_error()) << "errors left in the queue"; }
@@ -313,7 +313,7 @@ TEST_F(ProtectionAlgorithmTest, DecodesTheMacOfAContainer)
         layout.macIterations = c.iterations;
         const Bytes der = BuildContainer(layout);
         const unsigned char* cursor = der.data();
-        const Torvex::Utility::Security::detail::OpenSslPkcs12Pointer container(
+        const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(
             d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
         ASSERT_NE(nullptr, container);
         const ProtectionAlgorithm mac = ProtectionAlgorithm::DecodeMac(container.get());

@@ -1,18 +1,18 @@
-#include "Utility/Security/Pkcs12Export.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Export.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include "Support/FileContents.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/ErrorCategoryOpenssl.h"
-#include "Utility/Security/FipsMode.h"
+#include "Crypto/ErrorCategoryOpenssl.h"
+#include "Crypto/FipsMode.h"
 #include "Pkcs12/IX509CertificateAndPrivateKey.h"
-#include "Utility/Security/OpenSslCryptographicException.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslCryptographicException.h"
+#include "Crypto/OpenSslPointer.h"
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/X509CertificateAndPrivateKeyOpenSsl.h"
 #include "Pkcs12/X509CertificateFactoryOpenSsl.h"
-#include "Utility/Security/X509CertificateOpenSsl.h"
-#include "Utility/Security/X509KeyOpenSsl.h"
+#include "Crypto/X509CertificateOpenSsl.h"
+#include "Crypto/X509KeyOpenSsl.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-using Torvex::Utility::Security::detail::OpenSslPointer;
+using Torvex::Crypto::detail::OpenSslPointer;
 
-using namespace Torvex::Utility;
-using namespace Torvex::Utility::Security;
+using namespace Torvex::Core;
+using namespace Torvex::Crypto;
 using namespace Torvex::Pkcs12;
 using namespace Pkcs12Fixtures;
 using namespace Torvex::Test;

@@ -23,7 +23,7 @@
 
 namespace fs = boost::filesystem;
 using Torvex::Test::TestFolder;
-using Torvex::Utility::AtomicFileWriter;
+using Torvex::Quorvel::AtomicFileWriter;
 
 namespace {
 

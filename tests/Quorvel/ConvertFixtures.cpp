@@ -1,7 +1,7 @@
 #include "ConvertFixtures.h"
 
 #include "Pkcs12Summary.h"
-#include "Utility/Security/OpenSslManager.h"
+#include "Crypto/OpenSslManager.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
 
 Bytes NamedLegacyContainer()
 {
-    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+    Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider();
     const Identity& identity = Identity::Shared();
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
         sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });

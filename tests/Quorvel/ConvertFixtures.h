@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <functional>
 #include <ostream>

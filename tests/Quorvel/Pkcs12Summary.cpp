@@ -1,6 +1,6 @@
 #include "Pkcs12Summary.h"
 
-#include "Utility/Security/OpenSslManager.h"
+#include "Crypto/OpenSslManager.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
 
@@ -135,7 +135,7 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12
 
 Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::string& password)
 {
-    Torvex::Utility::OpenSslManager::Instance().LoadLegacyProvider();
+    Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider();
     Pkcs12Summary summary;
     const unsigned char* cursor = der.data();
     std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),

@@ -6,8 +6,8 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/OpenSslManager.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/OpenSslManager.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>

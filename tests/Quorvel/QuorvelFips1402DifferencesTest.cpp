@@ -2,8 +2,8 @@
 // every algorithm in them passes the policy's tables: keys on curves the module lacks, AES key wrap
 // under PBES2, attributes on which 1.0.2 crashed, and PBES2 under a MAC made without a password.
 // The containers are made in-process with OpenSSL 3.
-#include "Utility/Security/OpenSslPointer.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/OpenSslPointer.h"
+#include "Crypto/Pkcs12Fixtures.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-using Torvex::Utility::Security::detail::OpenSslPointer;
+using Torvex::Crypto::detail::OpenSslPointer;
 
 namespace fs = boost::filesystem;
 using namespace Torvex::Test;
@@ -106,7 +106,7 @@ Bytes BooleanAttributeContainer(int attribute, bool value)
     const Identity& identity = Identity::Shared();
     STACK_OF(PKCS12_SAFEBAG)* rawBags = nullptr;
     PKCS12_SAFEBAG* certificateBag = PKCS12_add_cert(&rawBags, identity.Leaf());
-    const Torvex::Utility::Security::detail::OpenSslSafeBagStackPointer bags(rawBags);
+    const Torvex::Crypto::detail::OpenSslSafeBagStackPointer bags(rawBags);
     Require(certificateBag, "certificate bag");
     const unsigned char placeholder = 1;
     Require(PKCS12_add1_attr_by_NID(certificateBag, attribute, V_ASN1_OCTET_STRING, &placeholder, 1), "attribute");
@@ -117,7 +117,7 @@ Bytes BooleanAttributeContainer(int attribute, bool value)
 
     STACK_OF(PKCS7)* rawParts = nullptr;
     Require(PKCS12_add_safe(&rawParts, bags.get(), -1, 0, nullptr), "part");
-    const Torvex::Utility::Security::detail::OpenSslPkcs7StackPointer parts(rawParts);
+    const Torvex::Crypto::detail::OpenSslPkcs7StackPointer parts(rawParts);
     const OpenSslPointer<PKCS12, PKCS12_free> container(Require(PKCS12_add_safes(parts.get(), 0), "safes"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, EVP_sha256()), "MAC");
     return ToDer(container.get());

@@ -5,7 +5,7 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 
 #include <boost/filesystem.hpp>

@@ -2,9 +2,9 @@
 
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/CommandLinePath.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Logging/LogProducerFactoryCreator.h"
+#include "Core/CommandLinePath.h"
+#include "Framework/ConfigurationManager.h"
+#include "Logging/LogProducerFactoryCreator.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 std::string Text(const boost::filesystem::path& path)
 {
-    return Utility::CommandLinePath::Text(path);
+    return Core::CommandLinePath::Text(path);
 }
 
 // The help names the places the program reads and writes as the reading code works them out,
@@ -26,7 +26,7 @@ std::string Text(const boost::filesystem::path& path)
 TEST(QuorvelHelpTest, NamesTheLogFolderTheLoggingSetUpUses)
 {
     const std::string help = QuorvelHelp::Text();
-    const std::string folder = Text(Utility::LogProducerFactoryCreator::LogFolder());
+    const std::string folder = Text(Logging::LogProducerFactoryCreator::LogFolder());
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(std::string::npos, help.find(folder)) << folder << "\n" << help;
 }
@@ -34,15 +34,15 @@ TEST(QuorvelHelpTest, NamesTheLogFolderTheLoggingSetUpUses)
 TEST(QuorvelHelpTest, NamesTheConfigurationFileThatIsRead)
 {
     ScopedEnvironment environment;
-    environment.Set(Utility::ConfigurationManager::EnvironmentVariable, boost::none);
-    const std::string builtIn = Text(Utility::ConfigurationManager::BuiltInFile());
-    ASSERT_EQ(builtIn, Text(Utility::ConfigurationManager::DefaultFile()));
+    environment.Set(Framework::ConfigurationManager::EnvironmentVariable, boost::none);
+    const std::string builtIn = Text(Framework::ConfigurationManager::BuiltInFile());
+    ASSERT_EQ(builtIn, Text(Framework::ConfigurationManager::DefaultFile()));
     const std::string help = QuorvelHelp::Text();
     EXPECT_NE(std::string::npos, help.find(builtIn)) << builtIn << "\n" << help;
 
     const TestFolder folder;
     const std::string named = Text(folder.Path() / "named.conf");
-    environment.Set(Utility::ConfigurationManager::EnvironmentVariable, named);
+    environment.Set(Framework::ConfigurationManager::EnvironmentVariable, named);
     const std::string moved = QuorvelHelp::Text();
     EXPECT_NE(std::string::npos, moved.find(named)) << named << "\n" << moved;
 }

@@ -1,7 +1,7 @@
 // The finished programs on inputs that an operator does not control: files that are no regular
 // files, containers that ask for endless key derivation, stored settings of the wrong type. Each
 // run has a generous kill timeout, so that a run that waits fails the test instead of hanging it.
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"

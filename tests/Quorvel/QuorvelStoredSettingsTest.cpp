@@ -8,8 +8,8 @@
 #include "Support/ProgramLogFolder.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
-#include "Utility/StringConversion.h"
+#include "Crypto/Pkcs12Fixtures.h"
+#include "Core/StringConversion.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -231,10 +231,10 @@ TEST_F(QuorvelStoredSettingsTest, UnusableStoredValuesAreNamed)
         std::vector<std::pair<std::wstring, std::wstring>> values;
         std::string reason;
     } cases[] = {
-        {{{L"NUVCertFile", Torvex::Utility::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVToolVer", L"2"}},
+        {{{L"NUVCertFile", Torvex::Core::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVToolVer", L"2"}},
          "no stored password (NUVCertPass is missing or empty), and the file does not open without one: wrong "
          "password, or the file is damaged (integrity check failed)"},
-        {{{L"NUVCertFile", Torvex::Utility::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVCertPass", L""}, {L"NUVToolVer", L"2"}},
+        {{{L"NUVCertFile", Torvex::Core::Utf8ToWide(Fixture("aes.pfx"))}, {L"NUVCertPass", L""}, {L"NUVToolVer", L"2"}},
          "no stored password (NUVCertPass is missing or empty), and the file does not open without one: wrong "
          "password, or the file is damaged (integrity check failed)"},
         {{{L"NUVCertFile", L"aes.pfx"}, {L"NUVCertPass", L""}, {L"NUVToolVer", L"2"}},
@@ -254,8 +254,8 @@ TEST_F(QuorvelStoredSettingsTest, UnusableStoredValuesAreNamed)
 // The values as an administrator would write them, the password in plain text.
 TEST_F(QuorvelStoredSettingsTest, APlainTextPasswordIsNotCompliant)
 {
-    settings_.Write({{L"NUVCertFile", Torvex::Utility::Utf8ToWide(Fixture("aes.pfx"))},
-                     {L"NUVCertPass", Torvex::Utility::Utf8ToWide(Password)},
+    settings_.Write({{L"NUVCertFile", Torvex::Core::Utf8ToWide(Fixture("aes.pfx"))},
+                     {L"NUVCertPass", Torvex::Core::Utf8ToWide(Password)},
                      {L"NUVToolVer", L"1"}});
 
     const ChildResult result = Quorvel({"/validate-existing"});

@@ -9,7 +9,7 @@
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
 #include "Tls/TlsCredentials.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
+#include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 
 using namespace Torvex::Test;
 using namespace Torvex::Tls::Test;
-using Torvex::Utility::Security::FipsStandard;
+using Torvex::Crypto::FipsStandard;
 
 namespace {
 
@@ -113,7 +113,7 @@ Pkcs12Fixtures::Bytes Write(const Credentials& credentials, FipsStandard standar
     {
         contents.chain.reset(X509_chain_up_ref(credentials.others.get()));
     }
-    const Torvex::Utility::SimpleBuffer der =
+    const Torvex::Core::SimpleBuffer der =
         Torvex::Pkcs12::Pkcs12Writer::Write(contents, std::wstring(Password.begin(), Password.end()), standard, 2048);
     return Pkcs12Fixtures::Bytes(der.Data(), der.Data() + der.Size());
 }

@@ -1,8 +1,8 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/Pkcs12Fixtures.h"
-#include "Utility/StringConversion.h"
+#include "Crypto/Pkcs12Fixtures.h"
+#include "Core/StringConversion.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
         WriteFile(refusedFile, BuildContainer(rc2));
     }
 
-    static std::string Utf8(const fs::path& path) { return Torvex::Utility::WideToUtf8(path.wstring()); }
+    static std::string Utf8(const fs::path& path) { return Torvex::Core::WideToUtf8(path.wstring()); }
 
     ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = "") const
     {

@@ -1,6 +1,6 @@
 #include "Registry/RegistryFileReader.h"
 #include "RegistryTestSupport.h"
-#include "Utility/StringConversion.h"
+#include "Core/StringConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace Torvex::Registry;
-using Torvex::Utility::ConstBufferDescriptor;
+using Torvex::Core::ConstBufferDescriptor;
 
 namespace {
 
@@ -92,7 +92,7 @@ void ExpectAllForms(const RegistryFileReader& reader)
     };
     for (const auto& expected : cases)
     {
-        SCOPED_TRACE(Torvex::Utility::WideToUtf8(expected.name));
+        SCOPED_TRACE(Torvex::Core::WideToUtf8(expected.name));
         const RegistryHive::Value* value = hive.FindValue(key, expected.name);
         ASSERT_NE(nullptr, value);
         EXPECT_EQ(expected.type, value->type);
@@ -110,7 +110,7 @@ void ExpectAllForms(const RegistryFileReader& reader)
 
 TEST(RegistryFileReaderTest, ReadsEveryValueFormInEachEncoding)
 {
-    const std::string utf8 = Torvex::Utility::WideToUtf8(AllForms);
+    const std::string utf8 = Torvex::Core::WideToUtf8(AllForms);
     const struct
     {
         const char* name;

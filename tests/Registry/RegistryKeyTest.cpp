@@ -9,7 +9,7 @@
 #include "Registry/RegistryValue.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/ErrorInfo.h"
+#include "Core/ErrorInfo.h"
 
 #include <boost/exception/get_error_info.hpp>
 
@@ -387,8 +387,8 @@ TEST_F(RegistryKeyTest, FailureToReadTheStoreCarriesTheReasonAndTheFile)
     }
     catch (const RegistryException& failure)
     {
-        const std::string* reason = boost::get_error_info<Torvex::Utility::TagOperatorReason>(failure);
-        const boost::filesystem::path* file = boost::get_error_info<Torvex::Utility::TagErrorPath>(failure);
+        const std::string* reason = boost::get_error_info<Torvex::Core::TagOperatorReason>(failure);
+        const boost::filesystem::path* file = boost::get_error_info<Torvex::Core::TagErrorPath>(failure);
         ASSERT_NE(nullptr, reason);
         ASSERT_NE(nullptr, file);
         EXPECT_NE(std::string::npos, reason->find("a byte in a hex list needs exactly two hex digits")) << *reason;

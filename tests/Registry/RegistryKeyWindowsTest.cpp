@@ -4,7 +4,7 @@
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryKey.h"
 #include "Registry/RegistryValue.h"
-#include "Utility/HandleWindows.h"
+#include "Core/HandleWindows.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ protected:
 
     static int counter_;
     std::wstring path_;
-    Torvex::Utility::RegistryKeyOwnerWindows key_;
+    Torvex::Core::RegistryKeyOwnerWindows key_;
 };
 
 int RegistryKeyWindowsTest::counter_ = 0;

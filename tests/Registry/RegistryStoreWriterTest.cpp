@@ -9,7 +9,7 @@
 #include "Support/FileContents.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/ErrorInfo.h"
+#include "Core/ErrorInfo.h"
 
 #include <boost/exception/get_error_info.hpp>
 
@@ -168,7 +168,7 @@ TEST_F(RegistryStoreWriterTest, FileNotInTheFormatIsLeftAlone)
     catch (const RegistryException& error)
     {
         EXPECT_EQ(MakeRegistryErrorCode(1009), *boost::get_error_info<Torvex::Core::TagErrorCode>(error));
-        const std::string* message = boost::get_error_info<Torvex::Utility::TagErrorMessage>(error);
+        const std::string* message = boost::get_error_info<Torvex::Core::TagErrorMessage>(error);
         ASSERT_NE(nullptr, message);
         EXPECT_EQ("The registry file is not in the registry export format (" + HiveFile().string() +
                       ", line 3): unterminated string: the closing quote is missing",

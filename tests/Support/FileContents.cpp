@@ -1,6 +1,6 @@
 #include "Support/FileContents.h"
 
-#include "Utility/StdioFilePlatform.h"
+#include "Core/StdioFilePlatform.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,7 +13,7 @@ namespace {
 void Write(const boost::filesystem::path& file, const char* data, std::size_t size)
 {
     // The platform's own file names (wide on Windows), whatever characters they hold.
-    std::FILE* stream = Utility::Platform::OpenStdioFile(file, "wb");
+    std::FILE* stream = Core::Platform::OpenStdioFile(file, "wb");
     if (stream == nullptr)
     {
         throw std::runtime_error("cannot write " + file.string());
@@ -29,7 +29,7 @@ void Write(const boost::filesystem::path& file, const char* data, std::size_t si
 
 std::string ReadFile(const boost::filesystem::path& file)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(Utility::Platform::OpenStdioFile(file, "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(Core::Platform::OpenStdioFile(file, "rb"), std::fclose);
     if (!stream)
     {
         throw std::runtime_error("cannot read " + file.string());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/FileDescriptorPosix.h"
+#include "Core/FileDescriptorPosix.h"
 
 #include <array>
 
@@ -23,8 +23,8 @@ public:
 private:
     explicit Pipe(const std::array<int, 2>& ends) : readEnd_(ends[0]), writeEnd_(ends[1]) {}
 
-    Utility::FileDescriptorPosix readEnd_;
-    Utility::FileDescriptorPosix writeEnd_;
+    Core::FileDescriptorPosix readEnd_;
+    Core::FileDescriptorPosix writeEnd_;
 };
 
 }} // namespace Torvex::Test

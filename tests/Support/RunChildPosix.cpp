@@ -124,7 +124,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
         throw std::runtime_error("fcntl failed");
     }
 
-    Utility::FileDescriptorPosix outputFile(
+    Core::FileDescriptorPosix outputFile(
         options.outputFile.empty() ? -1 : open(options.outputFile.c_str(), O_WRONLY | O_CLOEXEC));
     if (!options.outputFile.empty() && !outputFile.IsOpen())
     {

@@ -1,6 +1,6 @@
 #include "Support/RunChild.h"
 
-#include "Utility/HandleWindows.h"
+#include "Core/HandleWindows.h"
 
 #include <windows.h>
 
@@ -15,8 +15,8 @@ namespace Torvex { namespace Test {
 
 namespace {
 
-using Utility::HandleWindows;
-using Utility::OwnHandle;
+using Core::HandleWindows;
+using Core::OwnHandle;
 
 std::wstring Wide(const std::string& text)
 {

@@ -11,8 +11,8 @@ namespace Torvex { namespace Tls { namespace Test {
 
 namespace {
 
-using KeyContextPointer = Utility::Security::detail::OpenSslEvpPKeyCtxPointer;
-using ExtensionPointer = Utility::Security::detail::OpenSslPointer<X509_EXTENSION, X509_EXTENSION_free>;
+using KeyContextPointer = Crypto::detail::OpenSslEvpPKeyCtxPointer;
+using ExtensionPointer = Crypto::detail::OpenSslPointer<X509_EXTENSION, X509_EXTENSION_free>;
 
 void Require(bool condition, const std::string& what)
 {

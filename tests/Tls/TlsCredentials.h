@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utility/Security/OpenSslPointer.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -11,9 +11,9 @@
 
 namespace Torvex { namespace Tls { namespace Test {
 
-using KeyPointer = Utility::Security::detail::OpenSslEvpPKeyPointer;
-using CertificatePointer = Utility::Security::detail::OpenSslX509Pointer;
-using CertificateStackPointer = Utility::Security::detail::OpenSslX509StackPointer;
+using KeyPointer = Crypto::detail::OpenSslEvpPKeyPointer;
+using CertificatePointer = Crypto::detail::OpenSslX509Pointer;
+using CertificateStackPointer = Crypto::detail::OpenSslX509StackPointer;
 
 // A key made once per process from a description: "rsa:2048", "rsa-pss:2048", "dsa:1024",
 // "ec:P-256", "ec-explicit:P-256" (the curve's parameters written out), "ed25519", "ed448",

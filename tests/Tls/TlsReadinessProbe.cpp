@@ -7,8 +7,8 @@
 // Exit 0 when it could judge, 2 when the files cannot be read.
 
 #include "Tls/TlsReadiness.h"
-#include "Utility/OutsideText.h"
-#include "Utility/Security/OpenSslPointer.h"
+#include "Core/OutsideText.h"
+#include "Crypto/OpenSslPointer.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -20,11 +20,11 @@
 namespace {
 
 using namespace Torvex;
-using Utility::Security::FipsStandard;
-using Utility::Security::detail::OpenSslEvpPKeyPointer;
-using Utility::Security::detail::OpenSslX509Pointer;
-using Utility::Security::detail::OpenSslX509StackPointer;
-using FilePointer = Utility::FunctionOwner<std::FILE, std::fclose>;
+using Crypto::FipsStandard;
+using Crypto::detail::OpenSslEvpPKeyPointer;
+using Crypto::detail::OpenSslX509Pointer;
+using Crypto::detail::OpenSslX509StackPointer;
+using FilePointer = Core::FunctionOwner<std::FILE, std::fclose>;
 
 const char* Answer(bool completes)
 {
@@ -41,7 +41,7 @@ void Print(const char* name, const Tls::TlsReadiness& readiness, bool speaksTls1
                   << finding.reason;
         if (!finding.outsideName.empty())
         {
-            std::cout << ": " << Utility::OutsideText::ForConsole(finding.outsideName);
+            std::cout << ": " << Core::OutsideText::ForConsole(finding.outsideName);
         }
         std::cout << '\n';
     }

@@ -16,7 +16,7 @@
 
 using namespace Torvex::Tls;
 using namespace Torvex::Tls::Test;
-using Torvex::Utility::Security::FipsStandard;
+using Torvex::Crypto::FipsStandard;
 using testing::HasSubstr;
 using testing::Not;
 

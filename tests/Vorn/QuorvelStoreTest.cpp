@@ -6,7 +6,7 @@
 #include "Support/RunChild.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/IX509Certificate.h"
+#include "Crypto/IX509Certificate.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"

@@ -1,6 +1,6 @@
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/Security/IX509Certificate.h"
+#include "Crypto/IX509Certificate.h"
 #include "Vorn/TlsCertificateManager.h"
 #include "Vorn/VornTlsCertificatePasswordEntropy.h"
 #include "VornPfxFixtures.h"
@@ -134,9 +134,9 @@ TEST_F(TlsCertificateManagerTest, PlainTextRefusalCarriesItsMessage)
         TlsCertificateManager::GetTlsCertificate(&values, &loader);
         FAIL() << "no exception";
     }
-    catch (const Torvex::Utility::ConfigurationErrorsException& error)
+    catch (const Torvex::Framework::ConfigurationErrorsException& error)
     {
-        const std::string* message = boost::get_error_info<Torvex::Utility::TagErrorMessage>(error);
+        const std::string* message = boost::get_error_info<Torvex::Core::TagErrorMessage>(error);
         ASSERT_NE(nullptr, message);
         EXPECT_EQ("Unhandled plain text TLS certificate password found", *message);
     }

@@ -2,16 +2,16 @@
 
 #include "Registry/LogCapture.h"
 #include "Support/TestFolder.h"
-#include "Utility/Base64.h"
-#include "Utility/FilesystemException.h"
-#include "Utility/FormatException.h"
-#include "Utility/Framework/ConfigurationErrorsException.h"
-#include "Utility/Framework/ConfigurationManager.h"
-#include "Utility/Security/CryptographicException.h"
-#include "Utility/Security/DataProtection.h"
-#include "Utility/Security/DataProtectionPosix.h"
-#include "Utility/Security/OpenSslCryptographicException.h"
-#include "Utility/StringConversionException.h"
+#include "Core/Base64.h"
+#include "Core/FilesystemException.h"
+#include "Core/FormatException.h"
+#include "Framework/ConfigurationErrorsException.h"
+#include "Framework/ConfigurationManager.h"
+#include "Crypto/CryptographicException.h"
+#include "Crypto/DataProtection.h"
+#include "Crypto/DataProtectionPosix.h"
+#include "Crypto/OpenSslCryptographicException.h"
+#include "Core/StringConversionException.h"
 #include "Vorn/IVornTlsCertificateRegistryValues.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 
@@ -56,7 +56,7 @@ public:
     int loads = 0;
 
 protected:
-    boost::shared_ptr<Torvex::Utility::SimpleBuffer> DoLoad(boost::filesystem::path path) override
+    boost::shared_ptr<Torvex::Core::SimpleBuffer> DoLoad(boost::filesystem::path path) override
     {
         ++loads;
         return VornTlsCertificateFileLoader::DoLoad(path);
@@ -71,29 +71,29 @@ inline std::string Outcome(const std::function<bool()>& call)
     {
         return call() ? "opened" : "null";
     }
-    catch (const Torvex::Utility::ConfigurationErrorsException&)
+    catch (const Torvex::Framework::ConfigurationErrorsException&)
     {
         return "configuration";
     }
-    catch (const Torvex::Utility::StringConversionException&)
+    catch (const Torvex::Core::StringConversionException&)
     {
         return "string conversion";
     }
-    catch (const Torvex::Utility::FormatException&)
+    catch (const Torvex::Core::FormatException&)
     {
         return "format";
     }
-    catch (const Torvex::Utility::OpenSslCryptographicException&)
+    catch (const Torvex::Crypto::OpenSslCryptographicException&)
     {
         return "openssl";
     }
-    catch (const Torvex::Utility::CryptographicException& error)
+    catch (const Torvex::Crypto::CryptographicException& error)
     {
-        const auto* code = boost::get_error_info<Torvex::Utility::TagErrorCode>(error);
+        const auto* code = boost::get_error_info<Torvex::Core::TagErrorCode>(error);
         return "cryptographic " + (code != nullptr ? std::string(code->category().name()) + ":" + std::to_string(code->value())
                                                    : std::string("without code"));
     }
-    catch (const Torvex::Utility::FilesystemException&)
+    catch (const Torvex::Core::FilesystemException&)
     {
         return "filesystem";
     }
@@ -118,15 +118,15 @@ public:
     // Base64 text of the protected bytes, as "NUVCertPass" holds it.
     std::wstring Protect(const std::string& plain, const std::string& entropy) const
     {
-        const Torvex::Utility::ConstBufferDescriptor entropyView{reinterpret_cast<const std::uint8_t*>(entropy.data()),
+        const Torvex::Core::ConstBufferDescriptor entropyView{reinterpret_cast<const std::uint8_t*>(entropy.data()),
                                                                  entropy.size()};
         std::vector<std::uint8_t> blob;
         std::string reason;
-        EXPECT_TRUE(Torvex::Utility::Security::DataProtectionPosix(file_).Protect(
+        EXPECT_TRUE(Torvex::Crypto::DataProtectionPosix(file_).Protect(
             {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()}, &entropyView,
-            Torvex::Utility::Security::DataProtection::FlagLocalMachine, blob, reason))
+            Torvex::Crypto::DataProtection::FlagLocalMachine, blob, reason))
             << reason;
-        const std::string text = Torvex::Utility::Base64Encode({blob.data(), blob.size()});
+        const std::string text = Torvex::Core::Base64Encode({blob.data(), blob.size()});
         return std::wstring(text.begin(), text.end());
     }
 
@@ -140,9 +140,9 @@ class ScopedSetting
 public:
     ScopedSetting(const std::string& key, const std::wstring& value)
     {
-        Torvex::Utility::ConfigurationManager::Instance().SetValue(key, value);
+        Torvex::Framework::ConfigurationManager::Instance().SetValue(key, value);
     }
-    ~ScopedSetting() { Torvex::Utility::ConfigurationManager::Instance().Clear(); }
+    ~ScopedSetting() { Torvex::Framework::ConfigurationManager::Instance().Clear(); }
     ScopedSetting(const ScopedSetting&) = delete;
     ScopedSetting& operator=(const ScopedSetting&) = delete;
 };

@@ -2,7 +2,7 @@
 #include "Registry/RegistryException.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestFolder.h"
-#include "Utility/ErrorInfo.h"
+#include "Core/ErrorInfo.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
 
@@ -136,7 +136,7 @@ TEST_P(VornTlsCertificateRegistryValuesWrongTypeTest, IsADamagedStore)
     }
     catch (const Torvex::Registry::RegistryException& error)
     {
-        const std::string* reason = boost::get_error_info<Torvex::Utility::TagOperatorReason>(error);
+        const std::string* reason = boost::get_error_info<Torvex::Core::TagOperatorReason>(error);
         ASSERT_NE(nullptr, reason);
         EXPECT_EQ("stored value " + std::string(GetParam().valueName) + " is not text but " + GetParam().typeName +
                       ": the stored settings are damaged",

@@ -1,0 +1,6 @@
+quorvel_test(test_openssl
+  SOURCES
+    tests/Crypto/OpenSslErrorTest.cpp
+    tests/Crypto/FipsModeTest.cpp
+  LIBRARIES torvex_crypto
+  LABELS openssl)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Core/TracedException.h"
+
+namespace Torvex { namespace Core {
+
+struct RuntimeException : public TracedException
+{
+    explicit RuntimeException(const Core::ThrowLocation& location) : TracedException(location) {}
+};
+
+}} // namespace Torvex::Core
