@@ -3,6 +3,7 @@ add_library(torvex_registry STATIC
   src/Registry/Hive.cpp
   src/Registry/RegistryErrorCategory.cpp
   src/Registry/RegistryException.cpp
+  src/Registry/RegistryErrorInfo.cpp
   src/Registry/RegistryHive.cpp
   src/Registry/RegistryFileText.cpp
   src/Registry/RegistryFileReader.cpp

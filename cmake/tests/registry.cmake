@@ -3,6 +3,7 @@ if(WIN32)
   quorvel_test(test_registry
     SOURCES
       tests/Registry/RegistryFileReaderTest.cpp
+      tests/Registry/RegistryExceptionTest.cpp
       tests/Registry/RegistryKeyWindowsTest.cpp
       tests/Crypto/DataProtectionWindowsTest.cpp
     LIBRARIES torvex_registry torvex_crypto
@@ -13,6 +14,7 @@ endif()
 quorvel_test(test_registry
   SOURCES
     tests/Registry/RegistryFileReaderTest.cpp
+    tests/Registry/RegistryExceptionTest.cpp
     tests/Registry/RegistryKeyTest.cpp
     tests/Registry/RegistryStoreWriterTest.cpp
     tests/Crypto/DataProtectionTest.cpp

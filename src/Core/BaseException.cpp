@@ -1,6 +1,5 @@
 #include "Core/BaseException.h"
 
-#include "Registry/RegistryErrorInfo.h"
 #include "Core/ErrorInfo.h"
 #include "Core/CommandLinePath.h"
 #include "Core/OutsideText.h"
@@ -128,8 +127,7 @@ std::string BaseException::BuildDescription() const
         AppendInfo<Core::TagErrorPath>(infos, *this);
         AppendInfo<Core::TagOperatorReason>(infos, *this);
         AppendInfo<Core::TagErrorStackTrace>(infos, *this);
-        AppendInfo<Registry::TagRegistryKey>(infos, *this);
-        AppendInfo<Registry::TagRegistryValue>(infos, *this);
+        infos += DescribeOwnInfos();
         if (const auto* inner = boost::get_error_info<Core::TagNestedException>(*this))
         {
             infos += RenderNested(*inner);
@@ -177,17 +175,3 @@ std::string to_string(const TagErrorStackTrace& info)
 }
 
 }} // namespace Torvex::Core
-
-namespace Torvex { namespace Registry {
-
-std::string to_string(const TagRegistryKey& info)
-{
-    return Core::OutsideText::ForLog(Core::WideToUtf8(info.value())) + "\n";
-}
-
-std::string to_string(const TagRegistryValue& info)
-{
-    return Core::OutsideText::ForLog(Core::WideToUtf8(info.value())) + "\n";
-}
-
-}} // namespace Torvex::Registry

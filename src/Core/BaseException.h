@@ -33,6 +33,9 @@ public:
 
 protected:
     void SetLocation(const ThrowLocation& location);
+    // The infos that an exception of a library above this one attaches, rendered in their place:
+    // after the stack trace, before the nested exception.
+    virtual std::string DescribeOwnInfos() const { return std::string(); }
 
 private:
     std::string BuildDescription() const;

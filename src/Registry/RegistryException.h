@@ -21,6 +21,10 @@ public:
     const std::wstring& GetKeyPath() const { return keyPath_; }
     const std::wstring& GetValueName() const { return valueName_; }
 
+protected:
+    // The key path, then the value name, each on a line of its own.
+    std::string DescribeOwnInfos() const override;
+
 private:
     std::wstring keyPath_;
     std::wstring valueName_;

@@ -1,4 +1,3 @@
-#include "Registry/RegistryErrorInfo.h"
 #include "Core/ExceptionTestSupport.h"
 #include "Core/CommandLinePath.h"
 #include "Framework/ConfigurationErrorsException.h"
@@ -77,19 +76,6 @@ TEST(ExceptionTest, NestedExceptionIsIndentedAfterOuterInfos)
         << text;
 }
 
-TEST(ExceptionTest, RegistryNamesEndWithLineFeeds)
-{
-    Core::BaseException error;
-    error << Core::TagErrorCode(boost::system::error_code(2, boost::system::generic_category()))
-          << Registry::TagRegistryKey(L"HKEY_LOCAL_MACHINE\\Software\\Torvex")
-          << Registry::TagRegistryValue(L"NUVCertFile");
-    const std::string text = error.what();
-    EXPECT_EQ(0u, text.find("Throw location unknown (consider using BOOST_THROW_EXCEPTION)\n"));
-    EXPECT_NE(std::string::npos,
-              text.find("(generic:2)HKEY_LOCAL_MACHINE\\Software\\Torvex\nNUVCertFile\n"))
-        << text;
-}
-
 namespace {
 
 // A trace with a fixed text, or one whose rendering fails.
@@ -131,13 +117,12 @@ TEST(ExceptionTest, InfosAppearInFixedOrderWhateverTheAttachOrder)
 {
     const ExceptionTestSupport::SystemErrorCase missingFile = ExceptionTestSupport::SystemErrorCases().front();
     Core::BaseException error;
-    error << TagNestedException(CaughtRuntimeError()) << Registry::TagRegistryValue(L"Value")
-          << Registry::TagRegistryKey(L"Key")
+    error << TagNestedException(CaughtRuntimeError())
           << TagErrorStackTrace(boost::shared_ptr<IStackTrace>(new FixedTrace("frame: 1\n")))
           << TagErrorPath(boost::filesystem::path("/p")) << TagErrorMessage("message")
           << Core::TagErrorCode(boost::system::error_code(missingFile.value, boost::system::system_category()));
     EXPECT_EQ(UnknownLocation + "Dynamic exception type: Torvex::Core::BaseException\n" + missingFile.text +
-                  "message: /p\nStack Trace:\nframe: 1\nKey\nValue\n"
+                  "message: /p\nStack Trace:\nframe: 1\n"
                   "[boost::errinfo_nested_exception_*] = \n"
                   "  Dynamic exception type: std::runtime_error\n"
                   "  std::exception::what: inner failure\n"
