@@ -1,6 +1,8 @@
 # Foundation: singletons, exceptions, stack traces, text, time, Base64, files.
 add_library(torvex_core STATIC
   src/Core/AssertionFailed.cpp
+  src/Core/AtomicFileWriter${QUORVEL_PLATFORM}.cpp
+  src/Core/RemoveOnInterrupt${QUORVEL_PLATFORM}.cpp
   src/Core/Base64.cpp
   src/Core/BaseException.cpp
   src/Core/BinaryFileFactorySystem.cpp
@@ -36,8 +38,7 @@ if(WIN32)
   set_property(TARGET Boost::filesystem APPEND PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 else()
   target_sources(torvex_core PRIVATE src/Core/FileDescriptorPosix.cpp src/Core/RegularFilePosix.cpp
-    src/Core/FileTrustPosix.cpp
-    src/Core/TemporaryFilePosix.cpp)
+    src/Core/FileTrustPosix.cpp)
 endif()
 quorvel_target(torvex_core)
 target_link_libraries(torvex_core PUBLIC torvex_threading Boost::system Boost::filesystem Boost::thread Boost::date_time

@@ -6,8 +6,6 @@ add_library(torvex_quorvel STATIC
   src/Quorvel/QuorvelHelp.cpp
   src/Quorvel/QuorvelHelp${QUORVEL_PLATFORM}.cpp
   src/Quorvel/CommandLineScrubber${QUORVEL_PLATFORM}.cpp
-  src/Quorvel/AtomicFileWriter${QUORVEL_PLATFORM}.cpp
-  src/Quorvel/RemoveOnInterrupt${QUORVEL_PLATFORM}.cpp
 )
 quorvel_target(torvex_quorvel)
 target_link_libraries(torvex_quorvel PRIVATE nlohmann_json::nlohmann_json)

@@ -78,6 +78,14 @@ quorvel_test_paths(test_core SOURCES tests/Core/SingletonTest.cpp
 quorvel_test_paths(test_core SOURCES tests/Core/StackTraceTest.cpp
   DEFINITIONS QUORVEL_STACK_TRACE_MODULE="$<TARGET_FILE_NAME:core_stack_trace_module>")
 
+# The temporary file of the atomic writer: removed on an interruption (each in a child process),
+# named to fit beside any target; only a regular file or nothing is replaced.
+quorvel_test(test_core_atomic_file_writer
+  SOURCES
+    tests/Core/AtomicFileWriterPosixTest.cpp
+  LIBRARIES torvex_core
+  LABELS core)
+
 if(QUORVEL_TSAN)
   add_test(NAME test_core_threaded COMMAND test_core --gtest_filter=*Threaded*)
   set_tests_properties(test_core_threaded PROPERTIES LABELS "core;threads")

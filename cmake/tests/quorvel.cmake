@@ -95,14 +95,6 @@ else()
     LABELS quorvel)
   add_dependencies(test_quorvel_hostile quorvel quorvel-store)
 
-  # The temporary copy of /convert: removed on an interruption (each in a child process), named to
-  # fit beside any target; only a regular file or nothing is replaced.
-  quorvel_test(test_quorvel_atomic_file_writer
-    SOURCES
-      tests/Quorvel/AtomicFileWriterPosixTest.cpp
-    LIBRARIES torvex_quorvel
-    LABELS quorvel)
-
   # How both programs read a password line from standard input, each run by a shell.
   quorvel_test(test_quorvel_password_input
     SOURCES

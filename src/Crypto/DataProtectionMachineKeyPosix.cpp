@@ -1,12 +1,14 @@
 #include "Crypto/DataProtectionMachineKeyPosix.h"
 
+#include "Core/AtomicFileWriter.h"
+#include "Core/ErrorInfo.h"
 #include "Core/FileDescriptorPosix.h"
 #include "Core/FileTrustPosix.h"
 #include "Core/FilesystemException.h"
 #include "Core/RegularFilePosix.h"
 #include "Crypto/CryptographicException.h"
-#include "Core/TemporaryFilePosix.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <openssl/crypto.h>
@@ -154,66 +156,37 @@ bool DataProtectionMachineKeyPosix::CreateIfMissing(const boost::filesystem::pat
         ThrowFileError(folderError, folder);
     }
 
-    // The key is written to a temporary file and linked into place, so that the key file never
-    // exists incomplete and an existing one is never replaced.
-    std::string temporaryPath = (folder / (file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
-    pattern.push_back('\0');
-    Core::FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (descriptor.Get() < 0)
-    {
-        ThrowFileError(errno, folder);
-    }
-    temporaryPath = pattern.data();
-    const Core::TemporaryFilePosix temporary(temporaryPath);
-    if (::fchmod(descriptor.Get(), S_IRUSR | S_IWUSR) != 0)
-    {
-        ThrowFileError(errno, temporaryPath);
-    }
-
+    // The key is written to a temporary file and put in place without replacing, so that the key
+    // file never exists incomplete and an existing one is never replaced.
     unsigned char key[KeySize];
     if (RAND_priv_bytes(key, static_cast<int>(sizeof(key))) != 1)
     {
         ERR_clear_error();
         throw CryptographicException(TORVEX_THROW_LOCATION) << Core::TagErrorMessage("No random bytes for the machine key");
     }
-    std::size_t written = 0;
-    int writeError = 0;
-    while (written < sizeof(key))
+    Core::AtomicFileWriter writer(file);
+    try
     {
-        const ssize_t count = ::write(descriptor.Get(), key + written, sizeof(key) - written);
-        if (count < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            writeError = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(count);
+        writer.Write(key, sizeof(key));
+    }
+    catch (...)
+    {
+        OPENSSL_cleanse(key, sizeof(key));
+        throw;
     }
     OPENSSL_cleanse(key, sizeof(key));
-    if (writeError != 0)
+    try
     {
-        ThrowFileError(writeError, temporaryPath);
+        writer.Commit(false);
     }
-    if (::fsync(descriptor.Get()) != 0 || descriptor.Close() != 0)
+    catch (const Core::FilesystemException& error)
     {
-        ThrowFileError(errno, temporaryPath);
-    }
-    if (::link(temporaryPath.c_str(), file.c_str()) != 0)
-    {
-        if (errno == EEXIST)
+        const boost::system::error_code* code = boost::get_error_info<Core::TagErrorCode>(error);
+        if (code != nullptr && *code == boost::system::errc::file_exists)
         {
             return false;
         }
-        ThrowFileError(errno, file);
-    }
-    const Core::FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderDescriptor.Get() >= 0)
-    {
-        ::fsync(folderDescriptor.Get());
+        throw;
     }
     return true;
 }

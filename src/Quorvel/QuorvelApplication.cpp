@@ -6,7 +6,7 @@
 #include "Quorvel/QuorvelHelp.h"
 #include "Registry/RegistryException.h"
 #include "Tls/TlsReadiness.h"
-#include "Quorvel/AtomicFileWriter.h"
+#include "Core/AtomicFileWriter.h"
 #include "Framework/ConfigurationErrorsException.h"
 #include "Core/CommandLinePath.h"
 #include "Core/ConsoleOutput.h"
@@ -785,13 +785,13 @@ int QuorvelApplication::Convert()
     const std::string output = Core::CommandLinePath::Text(outputPath);
     FailureReason reason;
     std::string file = input;
-    Quorvel::AtomicFileWriter writer(outputPath);
+    Core::AtomicFileWriter writer(outputPath);
     bool written = false;
     try
     {
         // The same file under another name (a link, "./"): compared by identity, not by name.
         boost::system::error_code error;
-        const std::string outputProblem = Quorvel::AtomicFileWriter::TargetProblem(outputPath);
+        const std::string outputProblem = Core::AtomicFileWriter::TargetProblem(outputPath);
         if (boost::filesystem::equivalent(inputPath, outputPath, error))
         {
             file = output;

@@ -4,11 +4,11 @@
 #include "Registry/RegistryException.h"
 #include "Registry/RegistryFileReader.h"
 #include "Registry/RegistryStorePosix.h"
+#include "Core/AtomicFileWriter.h"
 #include "Core/FileDescriptorPosix.h"
 #include "Core/FileTrustPosix.h"
 #include "Core/FilesystemException.h"
 #include "Core/StringConversion.h"
-#include "Core/TemporaryFilePosix.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -53,24 +53,6 @@ std::vector<std::wstring> SplitKeyPath(const std::wstring& keyPath)
         start = end + 1;
     }
     return components;
-}
-
-void WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes, const boost::filesystem::path& path)
-{
-    std::size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            ThrowFileError(errno, path);
-        }
-        written += static_cast<std::size_t>(count);
-    }
 }
 
 std::string DescribeFault(const boost::filesystem::path& file, const RegistryFileReader& reader)
@@ -130,11 +112,7 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     }
 
     std::vector<std::uint8_t> original;
-    struct stat status
-    {
-    };
     const int readError = RegistryStorePosix::ReadFile(file, original, untrusted);
-    const bool existed = readError == 0;
     if (!untrusted.empty())
     {
         ThrowUntrusted(untrusted, file);
@@ -146,10 +124,6 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
     else if (readError != 0)
     {
         ThrowFileError(readError, file);
-    }
-    else if (::stat(file.c_str(), &status) != 0)
-    {
-        ThrowFileError(errno, file);
     }
 
     RegistryFileReader reader(hiveName);
@@ -187,43 +161,10 @@ void RegistryStoreWriterPosix::SetStringValues(Hive hive, const std::wstring& ke
                                         file.string() + " is left unchanged");
     }
 
-    const boost::filesystem::path target = file.parent_path();
-    std::string temporaryPath = (target / ("." + file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
-    pattern.push_back('\0');
-    Core::FileDescriptorPosix descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (descriptor.Get() < 0)
-    {
-        ThrowFileError(errno, target);
-    }
-    temporaryPath = pattern.data();
-    Core::TemporaryFilePosix temporary(temporaryPath);
-    // The new file is this user's own, whoever owned the old one; it keeps the old file's read
-    // permissions and, for root, its group, but never more than mode 0644.
-    const mode_t mode = existed ? (status.st_mode & 0644) : static_cast<mode_t>(0644);
-    if (::fchmod(descriptor.Get(), mode) != 0)
-    {
-        ThrowFileError(errno, temporaryPath);
-    }
-    if (existed && ::geteuid() == 0 && ::fchown(descriptor.Get(), static_cast<uid_t>(-1), status.st_gid) != 0)
-    {
-        ThrowFileError(errno, temporaryPath);
-    }
-    WriteAll(descriptor.Get(), updated, temporaryPath);
-    if (::fsync(descriptor.Get()) != 0 || descriptor.Close() != 0)
-    {
-        ThrowFileError(errno, temporaryPath);
-    }
-    if (::rename(temporaryPath.c_str(), file.c_str()) != 0)
-    {
-        ThrowFileError(errno, file);
-    }
-    temporary.Release();
-    const Core::FileDescriptorPosix targetDescriptor(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (targetDescriptor.Get() >= 0)
-    {
-        ::fsync(targetDescriptor.Get());
-    }
+    // The new file is this user's own, whoever owned the old one, and is read by whoever read it.
+    Core::AtomicFileWriter writer(file, Core::AtomicFileWriter::Readers::LikeReplaced);
+    writer.Write(updated.data(), updated.size());
+    writer.Commit(true);
 }
 
 }} // namespace Torvex::Registry

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 // Removes one file when the process is interrupted while the object lives: by Ctrl-C, a service
 // stop or a closed terminal (SIGINT, SIGTERM, SIGHUP on Linux; the console control events on
@@ -27,4 +27,4 @@ public:
     void Clear();
 };
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

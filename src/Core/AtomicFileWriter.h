@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/RemoveOnInterrupt.h"
+#include "Core/RemoveOnInterrupt.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 // Puts a new file in place in one step: Write puts the bytes into a new temporary file beside the
 // target and flushes them to the disk; Commit renames that file to the target. The target is
@@ -16,13 +16,22 @@ namespace Torvex { namespace Quorvel {
 // away uncommitted, and when the process is interrupted (RemoveOnInterrupt) before Commit; only a
 // kill that cannot be handled leaves it: ".<target name>.XXXXXX" on Linux (six random
 // characters), ".<target name>.<number>.tmp" on Windows, the target name shortened where the
-// whole would be longer than a file name may be. On Linux the file is the user's own with mode
-// 0600; on Windows it inherits the folder's ACL. Failures: FilesystemException with the error
-// code and the path concerned. One writer at a time in a process.
+// whole would be longer than a file name may be. On Linux the file is the user's own; on Windows
+// it inherits the folder's ACL. Failures: FilesystemException with the error code and the path
+// concerned. One writer at a time in a process.
 class AtomicFileWriter
 {
 public:
-    explicit AtomicFileWriter(boost::filesystem::path target);
+    // Who may read the new file on Linux. OwnerOnly (mode 0600) for keys and containers;
+    // LikeReplaced for files others read: the read permissions of the file replaced (a new file:
+    // everyone's), never more than mode 0644, and, when run by root, the replaced file's group.
+    enum class Readers
+    {
+        OwnerOnly,
+        LikeReplaced
+    };
+
+    explicit AtomicFileWriter(boost::filesystem::path target, Readers readers = Readers::OwnerOnly);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -43,8 +52,9 @@ public:
 
 private:
     boost::filesystem::path target_;
+    Readers readers_;
     boost::filesystem::path temporary_;
     RemoveOnInterrupt removal_;
 };
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

@@ -1,4 +1,4 @@
-#include "Quorvel/RemoveOnInterrupt.h"
+#include "Core/RemoveOnInterrupt.h"
 
 #include <array>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 namespace {
 
@@ -115,4 +115,4 @@ void RemoveOnInterrupt::Clear()
     watchedPath.store(nullptr);
 }
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

@@ -1,4 +1,4 @@
-#include "Quorvel/AtomicFileWriter.h"
+#include "Core/AtomicFileWriter.h"
 
 #include "Core/ErrorInfo.h"
 #include "Core/FileDescriptorPosix.h"
@@ -16,14 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 namespace {
 
 [[noreturn]] void ThrowFileError(int error, const boost::filesystem::path& path)
 {
-    throw Core::FilesystemException(TORVEX_THROW_LOCATION)
-        << Core::TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << Core::TagErrorPath(path);
+    throw FilesystemException(TORVEX_THROW_LOCATION)
+        << TagErrorCode(boost::system::error_code(error, boost::system::system_category())) << TagErrorPath(path);
 }
 
 void WriteAll(int descriptor, const std::uint8_t* data, std::size_t size, const std::string& path)
@@ -85,7 +85,10 @@ std::string TemporaryName(const boost::filesystem::path& folder, const std::stri
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(boost::filesystem::path target) : target_(std::move(target)) {}
+AtomicFileWriter::AtomicFileWriter(boost::filesystem::path target, Readers readers)
+    : target_(std::move(target)), readers_(readers)
+{
+}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -106,7 +109,7 @@ std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& targe
     {
         return std::string();
     }
-    return "is " + Core::RegularFilePosix::NotRegularReason(status.st_mode) +
+    return "is " + RegularFilePosix::NotRegularReason(status.st_mode) +
            "; name a new file, or a regular file to replace";
 }
 
@@ -117,7 +120,7 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
     std::vector<char> pattern(temporaryPath.begin(), temporaryPath.end());
     pattern.push_back('\0');
     // mkostemp makes the file with mode 0600, the user's own.
-    Core::FileDescriptorPosix descriptor(-1);
+    FileDescriptorPosix descriptor(-1);
     int error = 0;
     removal_.Watch([&pattern, &descriptor, &error]() {
         descriptor.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -129,7 +132,23 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
         ThrowFileError(error, folder);
     }
     temporary_ = pattern.data();
-    if (::fchmod(descriptor.Get(), S_IRUSR | S_IWUSR) != 0)
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (readers_ == Readers::LikeReplaced)
+    {
+        mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+        struct stat replaced
+        {
+        };
+        if (::stat(target_.c_str(), &replaced) == 0)
+        {
+            mode &= replaced.st_mode;
+            if (::geteuid() == 0 && ::fchown(descriptor.Get(), static_cast<uid_t>(-1), replaced.st_gid) != 0)
+            {
+                ThrowFileError(errno, temporary_);
+            }
+        }
+    }
+    if (::fchmod(descriptor.Get(), mode) != 0)
     {
         ThrowFileError(errno, temporary_);
     }
@@ -151,11 +170,11 @@ void AtomicFileWriter::Commit(bool replace)
     removal_.Clear();
     temporary_.clear();
     const boost::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    const Core::FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptorPosix folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderDescriptor.IsOpen())
     {
         ::fsync(folderDescriptor.Get());
     }
 }
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

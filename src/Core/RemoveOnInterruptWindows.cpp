@@ -1,4 +1,4 @@
-#include "Quorvel/RemoveOnInterrupt.h"
+#include "Core/RemoveOnInterrupt.h"
 
 #include "Threading/Mutex.h"
 #include "Threading/ScopedLock.h"
@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 namespace {
 
@@ -65,4 +65,4 @@ void RemoveOnInterrupt::Clear()
     watching = false;
 }
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

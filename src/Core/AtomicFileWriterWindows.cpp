@@ -1,4 +1,4 @@
-#include "Quorvel/AtomicFileWriter.h"
+#include "Core/AtomicFileWriter.h"
 
 #include "Core/ErrorInfo.h"
 #include "Core/FileTypeWindows.h"
@@ -14,13 +14,13 @@
 
 #include <windows.h>
 
-namespace Torvex { namespace Quorvel {
+namespace Torvex { namespace Core {
 
 namespace {
 
 [[noreturn]] void ThrowFileError(const boost::system::error_code& error, const boost::filesystem::path& path)
 {
-    throw Core::FilesystemException(TORVEX_THROW_LOCATION) << Core::TagErrorCode(error) << Core::TagErrorPath(path);
+    throw FilesystemException(TORVEX_THROW_LOCATION) << TagErrorCode(error) << TagErrorPath(path);
 }
 
 // A file name holds at most 255 UTF-16 units: the target's name is cut (never inside a surrogate
@@ -48,7 +48,10 @@ std::string NotRegular(const char* kind)
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(boost::filesystem::path target) : target_(std::move(target)) {}
+AtomicFileWriter::AtomicFileWriter(boost::filesystem::path target, Readers readers)
+    : target_(std::move(target)), readers_(readers)
+{
+}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -61,7 +64,7 @@ AtomicFileWriter::~AtomicFileWriter()
 
 std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& target)
 {
-    if (Core::WindowsDeviceName::Names(target.native()))
+    if (WindowsDeviceName::Names(target.native()))
     {
         return NotRegular("a device name");
     }
@@ -82,7 +85,7 @@ std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& targe
         return std::string();
     }
     // Opened for no access at all, which neither waits nor disturbs a device.
-    const Core::HandleWindows file = Core::OwnHandle(::CreateFileW(target.c_str(), 0,
+    const HandleWindows file = OwnHandle(::CreateFileW(target.c_str(), 0,
                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
@@ -90,7 +93,7 @@ std::string AtomicFileWriter::TargetProblem(const boost::filesystem::path& targe
         return std::string();
     }
     const DWORD type = ::GetFileType(file.get());
-    return type == FILE_TYPE_DISK ? std::string() : NotRegular(Core::DescribeFileType(type));
+    return type == FILE_TYPE_DISK ? std::string() : NotRegular(DescribeFileType(type));
 }
 
 void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
@@ -98,7 +101,7 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
     const boost::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : L".";
     std::random_device random;
     boost::filesystem::path temporaryPath;
-    Core::HandleWindows file;
+    HandleWindows file;
     DWORD error = ERROR_FILE_EXISTS;
     // A new name each try: CREATE_NEW never opens a file someone else made. Only deleting is
     // shared while it is written, so that an interruption can remove it (it goes when closed);
@@ -107,7 +110,7 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
     {
         temporaryPath = folder / TemporaryName(target_.filename().wstring(), std::to_wstring(random()));
         removal_.Watch([&temporaryPath, &file, &error]() {
-            file = Core::OwnHandle(::CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+            file = OwnHandle(::CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             error = file ? static_cast<DWORD>(ERROR_SUCCESS) : ::GetLastError();
             return file ? temporaryPath : boost::filesystem::path();
@@ -124,14 +127,14 @@ void AtomicFileWriter::Write(const std::uint8_t* data, std::size_t size)
         DWORD written = 0;
         if (!::WriteFile(file.get(), data, chunk, &written, nullptr))
         {
-            ThrowFileError(Core::LastErrorCode(), temporaryPath);
+            ThrowFileError(LastErrorCode(), temporaryPath);
         }
         data += written;
         size -= written;
     }
     if (!::FlushFileBuffers(file.get()))
     {
-        ThrowFileError(Core::LastErrorCode(), temporaryPath);
+        ThrowFileError(LastErrorCode(), temporaryPath);
     }
     file.reset();
 }
@@ -141,10 +144,10 @@ void AtomicFileWriter::Commit(bool replace)
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!::MoveFileExW(temporary_.c_str(), target_.c_str(), flags))
     {
-        ThrowFileError(Core::LastErrorCode(), target_);
+        ThrowFileError(LastErrorCode(), target_);
     }
     removal_.Clear();
     temporary_.clear();
 }
 
-}} // namespace Torvex::Quorvel
+}} // namespace Torvex::Core

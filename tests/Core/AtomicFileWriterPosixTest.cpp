@@ -1,6 +1,6 @@
 // The temporary copy of AtomicFileWriter: gone after an interruption, named so that it fits
 // beside any target, and never put in place of what is not a regular file.
-#include "Quorvel/AtomicFileWriter.h"
+#include "Core/AtomicFileWriter.h"
 
 #include "Support/TestFolder.h"
 
@@ -23,7 +23,7 @@
 
 namespace fs = boost::filesystem;
 using Torvex::Test::TestFolder;
-using Torvex::Quorvel::AtomicFileWriter;
+using Torvex::Core::AtomicFileWriter;
 
 namespace {
 
