@@ -9,6 +9,7 @@ add_library(torvex_core STATIC
   src/Core/BinaryFileFactorySystem${QUORVEL_PLATFORM}.cpp
   src/Core/CommandLinePath${QUORVEL_PLATFORM}.cpp
   src/Core/ConsoleOutput.cpp
+  src/Core/ConsolePassword${QUORVEL_PLATFORM}.cpp
   src/Core/ConsoleOutput${QUORVEL_PLATFORM}.cpp
   src/Core/ConsoleStreamBuffer.cpp
   src/Core/OutsideText.cpp

@@ -12,7 +12,6 @@ target_link_libraries(torvex_vorn PUBLIC torvex_core torvex_framework torvex_log
 # The command that writes the settings, with its platform's store, protection and password input.
 target_sources(torvex_vorn PRIVATE
   src/Vorn/VornTlsCertificateSettingsWriter.cpp
-  src/Vorn/VornPasswordInput${QUORVEL_PLATFORM}.cpp
   src/Vorn/VornStorePlatform${QUORVEL_PLATFORM}.cpp
   src/Vorn/VornStoreCommand.cpp)
 if(WIN32)

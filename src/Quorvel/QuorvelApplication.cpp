@@ -15,6 +15,7 @@
 #include "Crypto/CryptographicException.h"
 #include "Crypto/OpenSslCryptographicException.h"
 #include "Core/OutsideText.h"
+#include "Core/ConsolePassword.h"
 #include "Core/PasswordLine.h"
 #include "Core/PreservedBytes.h"
 #include "Core/ReadFileToBuffer.h"
@@ -31,7 +32,6 @@
 #include "Core/StandardInputBytes.h"
 #include "Vorn/PlainTextPasswordException.h"
 #include "Vorn/TlsCertificateManager.h"
-#include "Vorn/VornStorePlatform.h"
 #include "Vorn/VornTlsCertificateFileLoader.h"
 #include "Vorn/VornTlsCertificateRegistryValues.h"
 
@@ -214,7 +214,7 @@ bool ReadConsolePassword(const std::string& prompt, Core::WipedWString& password
 {
     Core::WipedString line;
     std::string problem;
-    const bool read = Vorn::VornStorePlatform::ReadPassword(prompt, line, problem);
+    const bool read = Core::ConsolePassword::ReadLine(prompt, line, problem);
     if (read)
     {
         password = Core::PreservedBytes::ToWide(line.Get());

@@ -1,6 +1,7 @@
 #include "Vorn/VornStoreCommand.h"
 
 #include "Core/CommandLinePath.h"
+#include "Core/ConsolePassword.h"
 #include "Core/ErrorInfo.h"
 #include "Framework/ConfigurationManager.h"
 #include "Core/OutsideText.h"
@@ -163,7 +164,7 @@ int VornStoreCommand::RunCommand(const std::vector<std::wstring>& arguments, std
         }
 
         std::string reason;
-        if (!VornStorePlatform::ReadPassword(
+        if (!Core::ConsolePassword::ReadLine(
                 "Password of " + Core::OutsideText::ForConsole(certificateText) + ": ", password, reason))
         {
             Say(error, "quorvel-store: " + reason);

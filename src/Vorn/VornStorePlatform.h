@@ -26,10 +26,6 @@ bool CheckStorablePath(const boost::filesystem::path& file, std::string& problem
 // saying so on `output` when something was created.
 void PrepareProtection(std::ostream& output);
 
-// Reads the password: the first line of standard input, without echo on a terminal or console.
-// False with a reason when nothing usable was given (see Core::PasswordLine).
-bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason);
-
 // Writes REG_SZ values under the key below the hive, keeping the key's other values.
 void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,
                      const Registry::RegistryFileEditor::StringValues& values);

@@ -10,7 +10,6 @@
 #include "Crypto/DataProtectionPosix.h"
 #include "Core/OutsideText.h"
 #include "Core/StringConversion.h"
-#include "Vorn/VornPasswordInputPosix.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/shared_ptr.hpp>
@@ -83,11 +82,6 @@ void PrepareProtection(std::ostream& output)
     {
         output << "Created the machine key " << Core::OutsideText::ForConsole(keyFile.string()) << "\n";
     }
-}
-
-bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason)
-{
-    return VornPasswordInputPosix::ReadLine(prompt, password, reason);
 }
 
 void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,

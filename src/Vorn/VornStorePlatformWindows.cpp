@@ -4,7 +4,6 @@
 #include "Core/CommandLinePath.h"
 #include "Framework/ConfigurationManager.h"
 #include "Core/StringConversion.h"
-#include "Vorn/VornPasswordInputWindows.h"
 
 #include <exception>
 
@@ -25,11 +24,6 @@ bool CheckStorablePath(const boost::filesystem::path&, std::string&)
 // The system's data protection keeps its machine key itself.
 void PrepareProtection(std::ostream&)
 {
-}
-
-bool ReadPassword(const std::string& prompt, Core::WipedString& password, std::string& reason)
-{
-    return VornPasswordInputWindows::ReadLine(prompt, password, reason);
 }
 
 void SetStringValues(Registry::Hive hive, const std::wstring& keyPath,

@@ -1,4 +1,4 @@
-#include "Vorn/VornPasswordInputWindows.h"
+#include "Core/ConsolePassword.h"
 
 #include "Core/ConsoleOutput.h"
 #include "Core/PasswordLine.h"
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace Torvex { namespace Vorn {
+namespace Torvex { namespace Core {
 
 namespace {
 
@@ -34,33 +34,33 @@ private:
 
 } // namespace
 
-bool VornPasswordInputWindows::ReadLine(const std::string& prompt, Core::WipedString& password,
+bool ConsolePassword::ReadLine(const std::string& prompt, WipedString& password,
                                         std::string& reason)
 {
     password.Clear();
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool console = input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
-    Core::PasswordLine::Outcome outcome = Core::PasswordLine::Outcome::Missing;
+    PasswordLine::Outcome outcome = PasswordLine::Outcome::Missing;
     boost::system::error_code error;
     {
         std::unique_ptr<ConsoleEchoOff> echoOff;
         if (console)
         {
             // The prompt names the file: through the console's wide interface it shows as it is.
-            Core::ConsoleOutput::WriteError(prompt);
+            ConsoleOutput::WriteError(prompt);
             std::fflush(stderr);
             echoOff = std::make_unique<ConsoleEchoOff>(input, mode);
         }
-        Core::StandardInputBytes bytes;
-        outcome = Core::PasswordLine::Read(bytes, password, error);
+        StandardInputBytes bytes;
+        outcome = PasswordLine::Read(bytes, password, error);
     }
     if (console)
     {
         std::fputs("\n", stderr);
     }
-    reason = Core::PasswordLine::Problem(outcome, "password", error);
-    return outcome == Core::PasswordLine::Outcome::Read;
+    reason = PasswordLine::Problem(outcome, "password", error);
+    return outcome == PasswordLine::Outcome::Read;
 }
 
-}} // namespace Torvex::Vorn
+}} // namespace Torvex::Core

@@ -1,4 +1,4 @@
-#include "Vorn/VornPasswordInputPosix.h"
+#include "Core/ConsolePassword.h"
 
 #include "Core/PasswordLine.h"
 #include "Core/StandardInputBytes.h"
@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace Torvex { namespace Vorn {
+namespace Torvex { namespace Core {
 
 namespace {
 
@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-bool VornPasswordInputPosix::ReadLine(const std::string& prompt, Core::WipedString& password, std::string& reason)
+bool ConsolePassword::ReadLine(const std::string& prompt, WipedString& password, std::string& reason)
 {
     password.Clear();
     // From here on the process holds a password: no core dump may carry it away.
@@ -57,16 +57,16 @@ bool VornPasswordInputPosix::ReadLine(const std::string& prompt, Core::WipedStri
         std::fflush(stderr);
         echoOff = std::make_unique<EchoOff>(STDIN_FILENO);
     }
-    Core::StandardInputBytes input;
+    StandardInputBytes input;
     boost::system::error_code error;
-    const Core::PasswordLine::Outcome outcome = Core::PasswordLine::Read(input, password, error);
+    const PasswordLine::Outcome outcome = PasswordLine::Read(input, password, error);
     echoOff.reset();
     if (terminal)
     {
         std::fputs("\n", stderr);
     }
-    reason = Core::PasswordLine::Problem(outcome, "password", error);
-    return outcome == Core::PasswordLine::Outcome::Read;
+    reason = PasswordLine::Problem(outcome, "password", error);
+    return outcome == PasswordLine::Outcome::Read;
 }
 
-}} // namespace Torvex::Vorn
+}} // namespace Torvex::Core
