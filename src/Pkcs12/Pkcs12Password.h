@@ -1,20 +1,20 @@
 #pragma once
 
+#include "Core/WipedString.h"
+
 #include <boost/noncopyable.hpp>
 
 #include <string>
 
 namespace Torvex { namespace Pkcs12 {
 
-// The forms in which a container's password is handed to OpenSSL. The copies are wiped when the
-// object goes away.
+// The forms in which a container's password is handed to OpenSSL, wiped when the object goes away.
 class Pkcs12Password : private boost::noncopyable
 {
 public:
     explicit Pkcs12Password(const std::wstring& password);
-    ~Pkcs12Password();
 
-    bool IsEmpty() const { return utf8.empty(); }
+    bool IsEmpty() const { return utf8.Empty(); }
     // The UTF-8 text, which OpenSSL turns into the standard BMPString; NULL for an empty password.
     const char* Standard() const;
     // For a password outside ASCII: UTF-8 text that OpenSSL turns into the BMPString that older
@@ -22,8 +22,8 @@ public:
     const char* Legacy() const;
 
 private:
-    std::string utf8;
-    std::string legacy;
+    Core::WipedString utf8;
+    Core::WipedString legacy;
 };
 
 }} // namespace Torvex::Pkcs12

@@ -38,26 +38,6 @@ void LogInfo(const std::string& message)
     }
 }
 
-// Overwrites a string that held a password when the scope ends.
-template <class Text>
-class ScopedWipe
-{
-public:
-    explicit ScopedWipe(Text& text) : text_(text) {}
-    ~ScopedWipe()
-    {
-        if (!text_.empty())
-        {
-            OPENSSL_cleanse(&text_[0], text_.size() * sizeof(text_[0]));
-        }
-    }
-    ScopedWipe(const ScopedWipe&) = delete;
-    ScopedWipe& operator=(const ScopedWipe&) = delete;
-
-private:
-    Text& text_;
-};
-
 } // namespace
 
 boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::GetTlsCertificate(
@@ -65,9 +45,10 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
 {
     const std::wstring expectedVersion = L"2";
     std::wstring certificateFile;
-    std::wstring password;
+    // The password as stored: protected, not the password itself.
+    std::wstring protectedPassword;
     std::wstring toolVersion;
-    values->ReadValues(certificateFile, password, toolVersion);
+    values->ReadValues(certificateFile, protectedPassword, toolVersion);
 
     Logging::Logger& logger = Logging::Logger::Instance();
     if (logger.IsEnabled(Logging::LogLevel::Info))
@@ -96,19 +77,16 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     // The entropy is looked up only now, so that a configuration fault cannot affect a machine
     // without stored settings.
     const std::string entropy = VornTlsCertificatePasswordEntropy::Get();
-    std::string plain;
-    const ScopedWipe<std::string> wipePlain(plain);
-    std::string cut;
-    const ScopedWipe<std::string> wipeCut(cut);
-    const ScopedWipe<std::wstring> wipePassword(password);
+    Core::WipedWString password;
     try
     {
-        const std::string narrow = Core::WideToAscii(password);
-        plain = DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
-        cut = plain.substr(0, plain.find('\0'));
+        const std::string narrow = Core::WideToAscii(protectedPassword);
+        const Core::WipedString plain =
+            DecryptString(narrow, reinterpret_cast<const unsigned char*>(entropy.data()), entropy.size());
+        const Core::WipedString cut(plain.Get().substr(0, plain.Get().find('\0')));
         // The bytes as "quorvel /validate" reads a password line: UTF-8 as text, other bytes
         // (Latin-1, say) as they are, so that a password that opens the file there opens it here.
-        password = Core::PreservedBytes::ToWide(cut);
+        password = Core::PreservedBytes::ToWide(cut.Get());
     }
     catch (boost::exception& error)
     {
@@ -131,12 +109,12 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
             << Core::TagOperatorReason("the stored certificate path is not absolute (NUVCertFile: " +
                                           Core::WideToUtf8(certificateFile) + ")");
     }
-    const bool storedPasswordEmpty = password.empty();
+    const bool storedPasswordEmpty = password.Empty();
     const boost::shared_ptr<Core::SimpleBuffer> buffer = loader->Load(certificatePath);
     try
     {
         return Pkcs12::X509CertificateAndPrivateKeyOpenSsl::MakeFromDer(
-            Core::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password);
+            Core::ConstBufferDescriptor{buffer->Data(), buffer->Size()}, password.Get());
     }
     catch (boost::exception& error)
     {
@@ -154,13 +132,13 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
     }
 }
 
-std::string TlsCertificateManager::DecryptString(std::string protectedText, const unsigned char* entropy,
-                                                 std::uint64_t entropyLength)
+Core::WipedString TlsCertificateManager::DecryptString(std::string protectedText, const unsigned char* entropy,
+                                                       std::uint64_t entropyLength)
 {
     std::string result;
     if (protectedText.empty())
     {
-        return result;
+        return Core::WipedString();
     }
     const Core::SimpleBuffer bytes = Core::Base64Decode(protectedText);
 
@@ -182,7 +160,7 @@ std::string TlsCertificateManager::DecryptString(std::string protectedText, cons
             << Core::TagOperatorReason("stored password cannot be unprotected: " +
                                           (reason.empty() ? std::string("its blob is too large") : reason));
     }
-    return result;
+    return Core::WipedString(std::move(result));
 }
 
 }} // namespace Torvex::Vorn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/WipedString.h"
+
 #include "Pkcs12/IX509CertificateAndPrivateKey.h"
 
 #include <boost/shared_ptr.hpp>
@@ -29,7 +31,7 @@ public:
     // The unprotected bytes of Base64 text of a machine-bound protected blob; empty text gives
     // an empty result. Malformed Base64: FormatException. Refused by the platform:
     // CryptographicException with generic code 22.
-    static std::string DecryptString(std::string protectedText, const unsigned char* entropy,
+    static Core::WipedString DecryptString(std::string protectedText, const unsigned char* entropy,
                                      std::uint64_t entropyLength);
 };
 

@@ -169,15 +169,15 @@ TEST_F(TlsCertificateManagerTest, DecryptStringKeepsEveryByteAndSkipsEmptyText)
     const auto* entropyBytes = reinterpret_cast<const unsigned char*>(entropy.data());
     const std::string plain("a\0b\xff", 4);
     const std::wstring text = key_.Protect(plain, entropy);
-    EXPECT_EQ(plain, TlsCertificateManager::DecryptString(std::string(text.begin(), text.end()), entropyBytes, 14));
+    EXPECT_EQ(plain, TlsCertificateManager::DecryptString(std::string(text.begin(), text.end()), entropyBytes, 14).Get());
 
     // No entropy is the same as empty entropy.
     const std::wstring noEntropy = key_.Protect("x", "");
-    EXPECT_EQ("x", TlsCertificateManager::DecryptString(std::string(noEntropy.begin(), noEntropy.end()), nullptr, 0));
+    EXPECT_EQ("x", TlsCertificateManager::DecryptString(std::string(noEntropy.begin(), noEntropy.end()), nullptr, 0).Get());
 
     // Empty text never reaches the platform, so a missing key file does not matter.
     environment_.Set("TORVEX_MACHINE_KEY", (folder_.Path() / "missing.key").string());
-    EXPECT_EQ("", TlsCertificateManager::DecryptString("", entropyBytes, 14));
+    EXPECT_TRUE(TlsCertificateManager::DecryptString("", entropyBytes, 14).Empty());
     EXPECT_EQ("cryptographic generic:22", Outcome([&] {
                   TlsCertificateManager::DecryptString(std::string(text.begin(), text.end()), entropyBytes, 14);
                   return true;
