@@ -1,6 +1,12 @@
 # The tool: its application class and the entry point.
 add_library(torvex_quorvel STATIC
   src/Quorvel/QuorvelApplication.cpp
+  src/Quorvel/QuorvelCommandLine.cpp
+  src/Quorvel/QuorvelCommand.cpp
+  src/Quorvel/CommandContext.cpp
+  src/Quorvel/ValidateCommand.cpp
+  src/Quorvel/ValidateExistingCommand.cpp
+  src/Quorvel/ConvertCommand.cpp
   src/Quorvel/FailureReason.cpp
   src/Quorvel/JsonVerdict.cpp
   src/Quorvel/QuorvelHelp.cpp

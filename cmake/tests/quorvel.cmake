@@ -123,6 +123,13 @@ quorvel_test_paths(test_quorvel_stored_settings SOURCES tests/Quorvel/QuorvelSto
 add_dependencies(test_quorvel_stored_settings quorvel quorvel-store)
 
 # The help names where the program really looks: the log folder and the configuration file.
+# The command-line grammar, without starting the program.
+quorvel_test(test_quorvel_command_line
+  SOURCES
+    tests/Quorvel/QuorvelCommandLineTest.cpp
+  LIBRARIES torvex_quorvel
+  LABELS quorvel)
+
 quorvel_test(test_quorvel_help
   SOURCES tests/Quorvel/QuorvelHelpTest.cpp
   LIBRARIES torvex_quorvel

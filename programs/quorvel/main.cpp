@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    Torvex::Application::ApplicationRunner<Torvex::QuorvelApplication> runner(argc, argv);
+    Torvex::Application::ApplicationRunner<Torvex::Quorvel::QuorvelApplication> runner(argc, argv);
     return runner.Run();
 }

@@ -5,6 +5,6 @@
 // ANSI code page.
 int wmain(int argc, wchar_t** argv)
 {
-    Torvex::Application::ApplicationRunner<Torvex::QuorvelApplication> runner(argc, argv);
+    Torvex::Application::ApplicationRunner<Torvex::Quorvel::QuorvelApplication> runner(argc, argv);
     return runner.Run();
 }

@@ -43,13 +43,13 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
                                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle)
     {
-        errno = Core::ErrnoOfWindowsError(::GetLastError());
+        errno = Core::Platform::ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION information = {};
     if (!::GetFileInformationByHandle(handle.get(), &information))
     {
-        errno = Core::ErrnoOfWindowsError(::GetLastError());
+        errno = Core::Platform::ErrnoOfWindowsError(::GetLastError());
         return nullptr;
     }
     if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 // Overwrites arguments in the process's own argument memory, so that a secret given on the
 // command line disappears from the process list (/proc/<pid>/cmdline) for the rest of the run.
@@ -13,4 +13,4 @@ public:
     static int Scrub(const std::string& argument);
 };
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

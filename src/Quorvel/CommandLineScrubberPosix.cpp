@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sys/prctl.h>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -44,4 +44,4 @@ int CommandLineScrubber::Scrub(const std::string& argument)
     return scrubbed;
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

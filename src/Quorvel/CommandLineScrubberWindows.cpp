@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -68,4 +68,4 @@ int CommandLineScrubber::Scrub(const std::string& argument)
     return scrubbed;
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

@@ -9,7 +9,7 @@
 
 #include <boost/exception/get_error_info.hpp>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string FailureReason::Line(const std::string& program) const
     return line + Core::OutsideText::ForConsole(text_) + "\n";
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

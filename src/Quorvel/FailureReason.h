@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 // Why a run failed, in the operator's words, for one line on standard error:
 // "<program>: <file>: <text>", or "<program>: <text>" when no file is concerned. The text comes
@@ -33,4 +33,4 @@ private:
     std::string text_;
 };
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

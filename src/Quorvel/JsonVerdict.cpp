@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::string JsonVerdict::Make(const std::string& file, int result, const std::st
            "\n";
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

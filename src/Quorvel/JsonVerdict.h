@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 // The answer of "quorvel -json": one JSON object on one line,
 //   {"file": ..., "result": 0, "resultText": "...", "reason": ..., "reasonConcerns": ...,
@@ -33,4 +33,4 @@ public:
                             const Tls::TlsReadiness* tls = nullptr);
 };
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

@@ -1,6 +1,6 @@
 #include "Quorvel/QuorvelHelp.h"
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 std::string QuorvelHelp::Text()
 {
@@ -74,4 +74,4 @@ std::string QuorvelHelp::Text()
            FilesAndEnvironment() + "\n" + Examples();
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

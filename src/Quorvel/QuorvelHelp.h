@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 // The text of "quorvel --help": both commands, every option, the exit codes, where the log goes,
 // what the tool reads, and how to re-export a refused file, in the platform's own terms. The
@@ -27,4 +27,4 @@ private:
     static std::string Examples();
 };
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

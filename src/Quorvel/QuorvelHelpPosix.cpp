@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string QuorvelHelp::Examples()
            "  printf '%s\\n' \"$PFX_PASSWORD\" | quorvel /validate -password-stdin site.pfx\n";
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

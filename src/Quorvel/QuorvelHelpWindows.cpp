@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace Torvex {
+namespace Torvex { namespace Quorvel {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string QuorvelHelp::Examples()
            "  -pbmac1_pbkdf2 -pbmac1_pbkdf2_md SHA256 -macsaltlen 16\n";
 }
 
-} // namespace Torvex
+}} // namespace Torvex::Quorvel

@@ -11,6 +11,7 @@
 #include <string>
 
 using namespace Torvex;
+using Torvex::Quorvel::QuorvelHelp;
 using Torvex::Test::ScopedEnvironment;
 using Torvex::Test::TestFolder;
 
