@@ -70,14 +70,22 @@ done
 msi="$output_dir/$name.msi"
 # wixl takes sources relative to the working folder only.
 wixl -a x64 -D Version="$version" -D Stage="$(realpath --relative-to=. "$stage")" -o "$msi" packaging/windows/quorvel.wxs
-# The program folder on the system PATH ("*": the machine's environment), appended to what is
-# there ("[~];") when installed ("="), taken out again when removed ("-"): wixl has no element for
-# it, so the Environment table and its two standard actions are added here.
+# INSTALLFOLDER given on the command line reaches the part of the installation that runs as the
+# system only when it is a secure property; wixl has no attribute for that.
+secure=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "SecureCustomProperties" { print $2 }')
+# The program folder on the system PATH ("*": the machine's environment) when installed ("="),
+# taken out again when removed ("-"). It goes in front of what is there ("[~]" last): taking an
+# entry out removes the separator after it, so only an entry in front comes out without leaving
+# a ";" behind (Wine's installer, which the tests run). The folder holds no name that a system
+# program has, so going first shadows nothing.
+# The folder above INSTALLFOLDER ("[INSTALLFOLDER]..", Torvex by default) is removed when empty.
 msibuild "$msi" \
   -q "CREATE TABLE \`Environment\` (\`Environment\` CHAR(72) NOT NULL, \`Name\` CHAR(255) NOT NULL LOCALIZABLE, \`Value\` CHAR(255) LOCALIZABLE, \`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`Environment\`)" \
-  -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('QuorvelPath', '=-*PATH', '[~];[INSTALLFOLDER]', 'QuorvelProgram')" \
+  -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('QuorvelPath', '=-*PATH', '[INSTALLFOLDER];[~]', 'QuorvelProgram')" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
-  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)"
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)" \
+  -q "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`) VALUES ('RemoveInstallParentFolder', 'QuorvelInstallFolder', 'INSTALLPARENTFOLDER', 2)" \
+  -q "UPDATE \`Property\` SET \`Value\` = '$secure;INSTALLFOLDER' WHERE \`Property\` = 'SecureCustomProperties'"
 sign "$msi"
 
 size=$(stat -c %s "$output_dir/$name.zip")

@@ -1,8 +1,11 @@
-# The platform's own ids and time zones for LogLinePrefixTest; on Linux also a write refused for a
-# file size limit set in a child process. Left out on Windows: a Windows form of that refused write
+# The platform's own ids and time zones for LogLinePrefixTest, and the log files' safety from links
+# (on Windows NTFS links made the Windows way); on Linux also a write refused for a file size limit
+# set in a child process. Left out on Windows: a Windows form of that refused write
 # (no per-process file size limit).
 set(quorvel_logging_platform_tests tests/Logging/LogLinePrefixTestSupport${QUORVEL_PLATFORM}.cpp)
-if(NOT WIN32)
+if(WIN32)
+  list(APPEND quorvel_logging_platform_tests tests/Logging/LogFileSafetyWindowsTest.cpp)
+else()
   list(APPEND quorvel_logging_platform_tests tests/Logging/LogWriterClientFilePosixTest.cpp
     tests/Logging/LogFileSafetyPosixTest.cpp)
 endif()

@@ -16,8 +16,24 @@
 
 namespace Torvex { namespace Logging { namespace Platform {
 
+namespace {
+
+// A junction or a symbolic link would send the files to a folder someone else chose.
+// GetFileAttributesW describes the link itself, also one whose target is missing.
+void RefuseLink(const boost::filesystem::path& folder, DWORD attributes)
+{
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        throw Core::FilesystemException(TORVEX_THROW_LOCATION)
+            << Core::TagErrorMessage("the log folder is a link (reparse point)") << Core::TagErrorPath(folder);
+}
+
+} // namespace
+
 void PrepareLogFolder(const boost::filesystem::path& folder)
 {
+    // First, so that a link is refused as one before creating the folders can fail on it
+    // ("File already exists" for a link to a missing folder).
+    RefuseLink(folder, ::GetFileAttributesW(folder.c_str()));
     boost::system::error_code error;
     boost::filesystem::create_directories(folder, error);
     if (error)
@@ -27,10 +43,8 @@ void PrepareLogFolder(const boost::filesystem::path& folder)
         throw Core::FilesystemException(TORVEX_THROW_LOCATION)
             << Core::TagErrorCode(Core::LastErrorCode())
             << Core::TagErrorPath(folder);
-    // A junction or a symbolic link would send the files to a folder someone else chose.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        throw Core::FilesystemException(TORVEX_THROW_LOCATION)
-            << Core::TagErrorMessage("the log folder is a link (reparse point)") << Core::TagErrorPath(folder);
+    // Again: a link may have been put in its place meanwhile.
+    RefuseLink(folder, attributes);
 }
 
 // Opened without delete sharing: retention in another process cannot delete the file while it

@@ -48,7 +48,8 @@ std::string QuorvelHelp::Text()
            "                   quorvel /validate-existing -tls [-fips140-3] -explain\n"
            "  -fips140-3       answer for FIPS 140-3 instead of FIPS 140-2 (see Verdicts); /convert:\n"
            "                   give the copy a PBMAC1 MAC, which FIPS 140-3 modules take\n"
-           "  --version        print the version and the OpenSSL version, then exit 0\n"
+           "  --version        print the version in four numbers (release 1.2.3 is 1.2.3.0) and the OpenSSL\n"
+           "                   version, then exit 0\n"
            "  --help           print this help, then exit 0 (also " +
            HelpOptionNames() +
            ")\n"

@@ -213,6 +213,69 @@ TEST_F(QuorvelConvertWindowsTest, OutThatIsNoRegularFileIsRefusedBeforeAnyWork)
     EXPECT_EQ((std::vector<std::string>{"folder", "in.pfx"}), Names());
 }
 
+// Names that Windows reads as devices, however they are dressed, are refused before any work with
+// the same reason whether they are to be read (IN of /validate and /convert) or written (OUT).
+TEST_F(QuorvelConvertWindowsTest, DeviceNamesAreRefusedAsInAndOutBeforeAnyWork)
+{
+    WriteFile(In(), Rc2());
+    const std::string folder = fs::path(work).make_preferred().string() + "\\";
+    const std::string names[] = {
+        folder + "COM\u00B9.pfx", folder + "com\u00B2", folder + "LPT\u00B3.p12", folder + "nul .pfx",
+        folder + "AUX.", folder + "CON  ", folder + "lpt1.tar.gz", folder + "conout$.pfx",
+        "\\\\?\\" + folder + "COM1.pfx", "\\\\.\\" + folder + "Nul.pfx"};
+    const std::string device = "not a regular file (a device name)";
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const ChildResult read = Run({"/validate", "-password-stdin", name}, Password + "\r\n");
+        EXPECT_EQ(2, read.exitCode) << read.output << read.errors;
+        EXPECT_EQ(0u, Lines(read.errors).find("quorvel: " + name + ": ")) << read.errors;
+        EXPECT_NE(std::string::npos, read.errors.find(device)) << read.errors;
+
+        const ChildResult convertFrom = Run({"/convert", "-password-stdin", name, Out()}, Password + "\r\n");
+        EXPECT_EQ(2, convertFrom.exitCode) << convertFrom.output << convertFrom.errors;
+        EXPECT_EQ(0u, Lines(convertFrom.errors).find("quorvel: " + name + ": ")) << convertFrom.errors;
+        EXPECT_NE(std::string::npos, convertFrom.errors.find(device)) << convertFrom.errors;
+
+        const ChildResult convertTo =
+            Run({"/convert", "-overwrite", "-password-stdin", In(), name}, Password + "\r\n");
+        EXPECT_EQ(2, convertTo.exitCode) << convertTo.output << convertTo.errors;
+        EXPECT_EQ(NotValidated, Lines(convertTo.output));
+        EXPECT_EQ("quorvel: " + name + ": is " + device + "; name a new file, or a regular file to replace\n",
+                  Lines(convertTo.errors));
+    }
+    EXPECT_EQ((std::vector<std::string>{"in.pfx"}), Names());
+}
+
+// "\\.\X:\..." and "\\?\X:\..." name the file on the disk: read and written as under its plain name.
+TEST_F(QuorvelConvertWindowsTest, NamespacePathsToADiskFileAreThatFile)
+{
+    WriteFile(In(), Rc2());
+    fs::create_directory(work / "folder");
+    const int plain = Run({"/validate", "-password-stdin", In()}, Password + "\r\n").exitCode;
+    ASSERT_EQ(1, plain);
+    for (const std::string prefix : {"\\\\.\\", "\\\\?\\"})
+    {
+        SCOPED_TRACE(prefix);
+        const ChildResult validated = Run({"/validate", "-password-stdin", prefix + In()}, Password + "\r\n");
+        EXPECT_EQ(plain, validated.exitCode) << validated.output << validated.errors;
+
+        const ChildResult converted =
+            Run({"/convert", "-overwrite", "-password-stdin", prefix + In(), prefix + Out()}, Password + "\r\n");
+        EXPECT_EQ(0, converted.exitCode) << converted.output << converted.errors;
+        EXPECT_EQ(0, Run({"/validate", "-password-stdin", Out()}, Password + "\r\n").exitCode);
+        fs::remove(Out());
+
+        const std::string folder = prefix + fs::path(work / "folder").make_preferred().string();
+        const ChildResult toFolder = Run({"/convert", "-overwrite", "-password-stdin", In(), folder}, Password + "\r\n");
+        EXPECT_EQ(2, toFolder.exitCode) << toFolder.output << toFolder.errors;
+        EXPECT_EQ(NotValidated, Lines(toFolder.output));
+        EXPECT_EQ("quorvel: " + folder + ": is not a regular file (a folder); name a new file, or a regular file to replace\n",
+                  Lines(toFolder.errors));
+    }
+    EXPECT_EQ((std::vector<std::string>{"folder", "in.pfx"}), Names());
+}
+
 TEST_F(QuorvelConvertWindowsTest, OverwriteAndNewPassword)
 {
     WriteFile(In(), Rc2());
