@@ -9,7 +9,7 @@
 
 namespace Torvex { namespace Crypto {
 
-std::unique_ptr<evp_pkey_st, detail::OpenSslEvpPKeyDeleter> GenerateOpenSslRsaKey::Make(unsigned int bits)
+detail::OpenSslEvpPKeyPointer GenerateOpenSslRsaKey::Make(unsigned int bits)
 {
     if (bits > static_cast<unsigned int>(INT_MAX))
     {
@@ -29,7 +29,7 @@ std::unique_ptr<evp_pkey_st, detail::OpenSslEvpPKeyDeleter> GenerateOpenSslRsaKe
         EVP_PKEY_free(generated);
         ThrowOpenSslError(TORVEX_THROW_LOCATION);
     }
-    return std::unique_ptr<evp_pkey_st, detail::OpenSslEvpPKeyDeleter>(generated);
+    return detail::OpenSslEvpPKeyPointer(generated);
 }
 
 }} // namespace Torvex::Crypto

@@ -123,7 +123,7 @@ bool IsCertificateSignatureAllowedInFipsMode(const X509* certificate)
 
 } // namespace
 
-X509KeyOpenSsl::X509KeyOpenSsl(std::unique_ptr<evp_pkey_st, detail::OpenSslEvpPKeyDeleter>&& key)
+X509KeyOpenSsl::X509KeyOpenSsl(detail::OpenSslEvpPKeyPointer&& key)
     : evpKey(std::move(key))
 {
 }

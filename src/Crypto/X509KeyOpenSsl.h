@@ -23,7 +23,7 @@ class X509KeyOpenSsl : public IX509Key
 public:
     // Takes ownership of key: the caller's pointer is empty afterwards, also when the
     // constructor throws. A NULL key makes an object whose every operation throws.
-    explicit X509KeyOpenSsl(std::unique_ptr<evp_pkey_st, detail::OpenSslEvpPKeyDeleter>&& key);
+    explicit X509KeyOpenSsl(detail::OpenSslEvpPKeyPointer&& key);
     ~X509KeyOpenSsl() override;
 
     // The key with its reference count raised by one; the caller releases it with EVP_PKEY_free.
