@@ -1,5 +1,7 @@
 // quorvel /convert end to end: files that FIPS mode refuses become copies that it accepts, with the
-// same certificates, key and attributes; every failure leaves nothing behind.
+// same certificates, key and attributes; files that hold more (several keys, other bags, nested
+// safe contents, any attribute) are carried bag by bag; what cannot be carried, and every other
+// failure, leaves nothing behind.
 #include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
