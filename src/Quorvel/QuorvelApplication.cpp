@@ -826,6 +826,11 @@ int QuorvelApplication::Convert()
     {
         reason = RecordFailure("Failed to decode certificate", error, file);
     }
+    catch (const Utility::CryptographicException& error)
+    {
+        // It opened but cannot be copied: no key or certificate, or what a copy would lose.
+        reason = RecordFailure("Failed to convert certificate", error, file);
+    }
     catch (const Utility::FilesystemException& error)
     {
         reason = file == output ? WriteFailure(error, output) : RecordFailure(ReadFailedMessage, error, file);
