@@ -63,8 +63,8 @@ class Walk
 public:
     Walk(const FipsPolicy& policy, const Pkcs12Password& password, Utility::ConstBufferDescriptor der,
          Pkcs12ContainerReader::Extent extent, Pkcs12Reading& reading)
-        : policy_(policy), password_(password), der_(der), everything_(extent == Pkcs12ContainerReader::Extent::Everything),
-          reading_(reading)
+        : policy_(policy), password_(password), der_(der),
+          everything_(extent == Pkcs12ContainerReader::Extent::Everything), reading_(reading)
     {
     }
 

@@ -494,7 +494,8 @@ TEST(Pkcs12ContainerReaderTest, OnlyTheWholeReadingOpensTheLaterKeys)
             const auto found = everything.contents.shroudedKeys.find(sk_PKCS12_SAFEBAG_value(keys, i));
             ASSERT_NE(everything.contents.shroudedKeys.end(), found);
             const OpenSslEvpPKeyPointer key(EVP_PKCS82PKEY(found->second.get()));
-            EXPECT_EQ(1, EVP_PKEY_eq(key.get(), i == 0 ? Identity::Shared().LeafKey() : Identity::Shared().SecondKey()));
+            const Identity& identity = Identity::Shared();
+            EXPECT_EQ(1, EVP_PKEY_eq(key.get(), i == 0 ? identity.LeafKey() : identity.SecondKey()));
         }
         EXPECT_TRUE(everything.contents.uncarried.empty());
         EXPECT_EQ(1, EVP_PKEY_eq(everything.contents.key.get(), Identity::Shared().LeafKey()));

@@ -17,6 +17,8 @@
 
 using namespace Pkcs12Fixtures;
 
+namespace ConvertFixtures {
+
 namespace {
 
 namespace detail = Torvex::Utility::Security::detail;
@@ -122,7 +124,8 @@ AttributeValue Value(int type, const std::string& content)
 AttributePointer MakeAttribute(const AttributeSpec& spec)
 {
     const detail::OpenSslPointer<ASN1_OBJECT, ASN1_OBJECT_free> object(Require(OBJ_txt2obj(spec.oid, 1), "OID"));
-    AttributePointer attribute(Require(X509_ATTRIBUTE_create_by_OBJ(nullptr, object.get(), 0, nullptr, -1), "attribute"));
+    AttributePointer attribute(
+        Require(X509_ATTRIBUTE_create_by_OBJ(nullptr, object.get(), 0, nullptr, -1), "attribute"));
     for (const AttributeValue& value : spec.values)
     {
         const bool added = value.type == V_ASN1_NULL
@@ -309,17 +312,17 @@ std::vector<PartPointer> Parts(PartPointer first, PartPointer second)
     return parts;
 }
 
-const int Rc2 = NID_pbe_WithSHA1And40BitRC2_CBC;
-const int TripleDes = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
+const int Rc2Pbe = NID_pbe_WithSHA1And40BitRC2_CBC;
+const int TripleDesPbe = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
 
+// The provider Windows names on the key bags it exports.
+const std::string CspName = Bmp("Microsoft Enhanced RSA and AES Cryptographic Provider");
 // Windows writes a little-endian counter as the local key id.
 const std::string WindowsKeyId("\x01\x00\x00\x00", 4);
 // "Site 🔐": the lock, U+1F510, is a surrogate pair in a BMPString.
 const std::string NameOutsideTheBmp = Bmp({u'S', u'i', u't', u'e', u' ', 0xD83D, 0xDD10});
 
 } // namespace
-
-namespace ConvertFixtures {
 
 ContainerLayout Layout(Protection key, Protection certificates, int macDigest)
 {
@@ -408,7 +411,7 @@ const std::vector<CarriedCase> CarriedCases = {
          BagPointer leafKey = With(ShroudedKey(identity.LeafKey()), {LocalKeyId("\x01"), FriendlyName(Bmp("Site"))});
          BagPointer secondKey =
              With(ShroudedKey(identity.SecondKey()), {LocalKeyId("\x02"), FriendlyName(Bmp("Second"))});
-         return Container(Parts(EncryptedPart(Bags(List({&leaf, &issuer, &second})), Rc2),
+         return Container(Parts(EncryptedPart(Bags(List({&leaf, &issuer, &second})), Rc2Pbe),
                                 PlainPart(Bags(List({&leafKey, &secondKey})))),
                           EVP_sha1());
      }},
@@ -420,20 +423,19 @@ const std::vector<CarriedCase> CarriedCases = {
          BagPointer key = With(ShroudedKey(identity.LeafKey()),
                                {LocalKeyId(WindowsKeyId),
                                 FriendlyName(Bmp("te-4f1b2c3d-8e9a-4b5c-9d0e-1f2a3b4c5d6e")),
-                                {"1.3.6.1.4.1.311.17.1",
-                                 {Value(V_ASN1_BMPSTRING, Bmp("Microsoft Enhanced RSA and AES Cryptographic Provider"))}},
+                                {"1.3.6.1.4.1.311.17.1", {Value(V_ASN1_BMPSTRING, CspName)}},
                                 {"1.3.6.1.4.1.311.17.2", {Value(V_ASN1_NULL, "")}}});
          BagPointer leaf = With(Certificate(identity.Leaf()), {LocalKeyId(WindowsKeyId)});
          BagPointer issuer = Certificate(identity.Issuer());
          return Container(
-             Parts(PlainPart(Bags(List({&key}))), EncryptedPart(Bags(List({&leaf, &issuer})), Rc2)), EVP_sha1());
+             Parts(PlainPart(Bags(List({&key}))), EncryptedPart(Bags(List({&leaf, &issuer})), Rc2Pbe)), EVP_sha1());
      }},
     {"NamesOutsideTheBmp",
      [] {
          const Identity& identity = Identity::Shared();
          BagPointer leaf = With(Certificate(identity.Leaf()), {LocalKeyId("\x01"), FriendlyName(NameOutsideTheBmp)});
          BagPointer key = With(ShroudedKey(identity.LeafKey()), {LocalKeyId("\x01"), FriendlyName(NameOutsideTheBmp)});
-         return Container(Parts(EncryptedPart(Bags(List({&leaf})), TripleDes), PlainPart(Bags(List({&key})))),
+         return Container(Parts(EncryptedPart(Bags(List({&leaf})), TripleDesPbe), PlainPart(Bags(List({&key})))),
                           EVP_sha256());
      }},
     // Bags of other types, attributes of unknown types, one with two values of other shapes.
@@ -451,7 +453,7 @@ const std::vector<CarriedCase> CarriedCases = {
          BagPointer secret = With(Secret(), {{"1.3.6.1.4.1.99999.1", {Value(V_ASN1_PRINTABLESTRING, "secret")}}});
          BagPointer unknown = With(UnknownBag(), {FriendlyName(Bmp("Unknown"))});
          BagPointer key = With(ShroudedKey(identity.LeafKey()), {LocalKeyId("\x01")});
-         return Container(Parts(EncryptedPart(Bags(List({&leaf, &issuer, &crl, &secret, &unknown})), Rc2),
+         return Container(Parts(EncryptedPart(Bags(List({&leaf, &issuer, &crl, &secret, &unknown})), Rc2Pbe),
                                 PlainPart(Bags(List({&key})))),
                           EVP_sha1());
      }},
@@ -466,7 +468,7 @@ const std::vector<CarriedCase> CarriedCases = {
          BagPointer second = With(Certificate(identity.SecondCertificate()), {LocalKeyId("\x02")});
          BagPointer nested = With(Nested(Bags(List({&secondKey, &second}))), {FriendlyName(Bmp("Nested"))});
          return Container(
-             Parts(EncryptedPart(Bags(List({&leaf, &issuer})), Rc2), PlainPart(Bags(List({&key, &nested})))),
+             Parts(EncryptedPart(Bags(List({&leaf, &issuer})), Rc2Pbe), PlainPart(Bags(List({&key, &nested})))),
              EVP_sha1());
      }},
     // A key in the clear, inside an encrypted part, before its certificate.
@@ -477,7 +479,7 @@ const std::vector<CarriedCase> CarriedCases = {
          BagPointer leaf = With(Certificate(identity.Leaf()), {LocalKeyId("\x01"), FriendlyName(Bmp("Site"))});
          BagPointer issuer = Certificate(identity.Issuer());
          BagPointer second = Certificate(identity.SecondCertificate());
-         return Container(Parts(EncryptedPart(Bags(List({&key, &leaf, &issuer})), TripleDes),
+         return Container(Parts(EncryptedPart(Bags(List({&key, &leaf, &issuer})), TripleDesPbe),
                                 PlainPart(Bags(List({&second})))),
                           EVP_sha256());
      }},
@@ -489,7 +491,7 @@ Bytes ContainerWithEnvelopedPart()
     BagPointer leaf = With(Certificate(identity.Leaf()), {LocalKeyId("\x01")});
     BagPointer key = With(ShroudedKey(identity.LeafKey()), {LocalKeyId("\x01")});
     std::vector<PartPointer> parts =
-        Parts(EncryptedPart(Bags(List({&leaf})), Rc2), PlainPart(Bags(List({&key}))));
+        Parts(EncryptedPart(Bags(List({&leaf})), Rc2Pbe), PlainPart(Bags(List({&key}))));
     const detail::OpenSslX509StackPointer recipients(Require(sk_X509_new_null(), "recipients"));
     Require(sk_X509_push(recipients.get(), Require(X509_dup(identity.Leaf()), "X509_dup")) > 0, "push recipient");
     const std::string secret = "only the leaf's key opens this";

@@ -1,6 +1,7 @@
 // quorvel.exe /convert on containers made in-process, with Windows paths: refused files become
 // copies that it accepts with the same certificates, key and attributes, files that hold more are
-// carried bag by bag, and failures leave nothing behind. The Linux suite also checks the copy with the openssl tool and the log.
+// carried bag by bag, and failures leave nothing behind. The Linux suite also checks the copy with
+// the openssl tool and the log.
 #include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
@@ -123,7 +124,9 @@ TEST_P(QuorvelConvertCarriedWindowsTest, CarriesEveryBagAndAttribute)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertCarriedWindowsTest, ::testing::ValuesIn(CarriedCases),
-                         [](const ::testing::TestParamInfo<CarriedCase>& carried) { return std::string(carried.param.name); });
+                         [](const ::testing::TestParamInfo<CarriedCase>& carried) {
+                             return std::string(carried.param.name);
+                         });
 
 struct FailureCase
 {
