@@ -3,6 +3,7 @@
 #include "Pkcs12/HmacDigestTable.h"
 #include "Pkcs12/KeyDerivationBudget.h"
 #include "Pkcs12/KeyFacts.h"
+#include "Pkcs12/ObjectName.h"
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
@@ -61,8 +62,9 @@ class Walk
 {
 public:
     Walk(const FipsPolicy& policy, const Pkcs12Password& password, Core::ConstBufferDescriptor der,
-         Pkcs12Reading& reading)
-        : policy_(policy), password_(password), der_(der), reading_(reading)
+         Pkcs12ContainerReader::Extent extent, Pkcs12Reading& reading)
+        : policy_(policy), password_(password), der_(der),
+          everything_(extent == Pkcs12ContainerReader::Extent::Everything), reading_(reading)
     {
     }
 
@@ -253,6 +255,7 @@ private:
     bool ReadPart(PKCS7* part)
     {
         detail::OpenSslSafeBagStackPointer bags;
+        const bool encrypted = OBJ_obj2nid(part->type) == NID_pkcs7_encrypted;
         switch (OBJ_obj2nid(part->type))
         {
         case NID_pkcs7_data:
@@ -285,10 +288,24 @@ private:
         }
         default:
             // Parts of other types (enveloped data, say) were skipped by the modules as well.
+            if (everything_)
+            {
+                reading_.contents.uncarried.push_back("a " + ObjectName(part->type, "typeless") +
+                                                      " part, which the password does not open");
+            }
             return true;
         }
-        return (bags != nullptr || Fail("cannot be opened as a PKCS#12 file: a part's bags do not decode")) &&
-               ReadBags(bags.get());
+        if (bags == nullptr)
+        {
+            return Fail("cannot be opened as a PKCS#12 file: a part's bags do not decode");
+        }
+        const STACK_OF(PKCS12_SAFEBAG)* read = bags.get();
+        if (everything_)
+        {
+            // Kept before its bags are read, so that the keys found in them are held by their bags.
+            reading_.contents.parts.push_back(Pkcs12Part{encrypted, std::move(bags)});
+        }
+        return ReadBags(read);
     }
 
     // A refused cipher that this OpenSSL lacks while the module's own library has it (IDEA, left
@@ -324,10 +341,10 @@ private:
         switch (PKCS12_SAFEBAG_get_nid(bag))
         {
         case NID_keyBag:
-            // Only the first key counts; later key bags are not looked at.
-            return reading_.contents.key != nullptr || TakeKey(bag, PKCS12_SAFEBAG_get0_p8inf(bag));
+            // Only the first key counts; later key bags are not looked at unless everything is.
+            return !WantsKey() || TakeKey(PKCS12_SAFEBAG_get0_p8inf(bag));
         case NID_pkcs8ShroudedKeyBag:
-            return reading_.contents.key != nullptr || ReadShroudedKey(bag);
+            return !WantsKey() || ReadShroudedKey(bag);
         case NID_certBag:
             return PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate || TakeCertificate(bag);
         case NID_safeContentsBag:
@@ -335,6 +352,11 @@ private:
         default:
             return true;
         }
+    }
+
+    bool WantsKey() const
+    {
+        return reading_.contents.key == nullptr || everything_;
     }
 
     bool ReadShroudedKey(const PKCS12_SAFEBAG* bag)
@@ -349,17 +371,25 @@ private:
             return false;
         }
         ERR_set_mark();
-        const detail::OpenSslPrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, selected_.For(algorithm), -1));
+        detail::OpenSslPrivateKeyInfoPointer keyInfo(PKCS12_decrypt_skey(bag, selected_.For(algorithm), -1));
         ERR_pop_to_mark();
         if (keyInfo == nullptr)
         {
             return !CannotReadPastRefusal(algorithm) && Fail(DoesNotDecrypt(use));
         }
-        return TakeKey(bag, keyInfo.get());
+        if (!TakeKey(keyInfo.get()))
+        {
+            return false;
+        }
+        if (everything_)
+        {
+            reading_.contents.shroudedKeys.emplace(bag, std::move(keyInfo));
+        }
+        return true;
     }
 
-    // The first key with a copy of its bag's attributes.
-    bool TakeKey(const PKCS12_SAFEBAG* bag, const PKCS8_PRIV_KEY_INFO* keyInfo)
+    // Judges a key; the first one is the contents' key.
+    bool TakeKey(const PKCS8_PRIV_KEY_INFO* keyInfo)
     {
         ERR_set_mark();
         detail::OpenSslEvpPKeyPointer key(keyInfo != nullptr ? EVP_PKCS82PKEY(keyInfo) : nullptr);
@@ -369,13 +399,9 @@ private:
         {
             return Fail("cannot be opened: its private key does not decode");
         }
-        reading_.contents.key = std::move(key);
-        const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS12_SAFEBAG_get0_attrs(bag);
-        if (attributes != nullptr)
+        if (reading_.contents.key == nullptr)
         {
-            reading_.contents.keyAttributes.reset(
-                sk_X509_ATTRIBUTE_deep_copy(attributes, X509_ATTRIBUTE_dup, X509_ATTRIBUTE_free));
-            return reading_.contents.keyAttributes != nullptr || Fail("out of memory");
+            reading_.contents.key = std::move(key);
         }
         return true;
     }
@@ -477,6 +503,7 @@ private:
     const FipsPolicy& policy_;
     const Pkcs12Password& password_;
     const Core::ConstBufferDescriptor der_;
+    const bool everything_;
     Pkcs12Reading& reading_;
     KeyDerivationBudget budget_;
     SelectedPassword selected_;
@@ -489,7 +516,7 @@ private:
 } // namespace
 
 Pkcs12Reading Pkcs12ContainerReader::Read(Core::ConstBufferDescriptor der, const std::wstring& password,
-                                          const FipsPolicy& policy)
+                                          const FipsPolicy& policy, Extent extent)
 {
     Pkcs12Reading reading;
     if (der.size == 0)
@@ -513,7 +540,7 @@ Pkcs12Reading Pkcs12ContainerReader::Read(Core::ConstBufferDescriptor der, const
         return reading;
     }
     const Pkcs12Password forms(password);
-    Walk(policy, forms, der, reading).Run(container.get());
+    Walk(policy, forms, der, extent, reading).Run(container.get());
     ERR_pop_to_mark();
     return reading;
 }

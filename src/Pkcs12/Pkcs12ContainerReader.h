@@ -26,13 +26,23 @@ namespace Torvex { namespace Pkcs12 {
 class Pkcs12ContainerReader
 {
 public:
+    // How far a reading goes. A copy must carry what the modules never looked at: then every key
+    // bag is decrypted and judged like the first, and the parts are kept with their bags.
+    enum class Extent
+    {
+        // What the modules' PKCS12_parse used.
+        AsTheModules,
+        // Everything, kept in Pkcs12Contents::parts, shroudedKeys and uncarried.
+        Everything,
+    };
+
     // Far above any real container (a key and a long chain take kilobytes): a larger file is
     // refused before it is read.
     static constexpr std::uint64_t MaxFileSize = 16ull * 1024 * 1024;
 
     // Never throws for what the bytes hold; the OpenSSL error queue is left as it was.
     static Pkcs12Reading Read(Core::ConstBufferDescriptor der, const std::wstring& password,
-                              const FipsPolicy& policy);
+                              const FipsPolicy& policy, Extent extent = Extent::AsTheModules);
 };
 
 }} // namespace Torvex::Pkcs12

@@ -10,6 +10,7 @@
 
 #include <boost/system/error_code.hpp>
 
+#include <openssl/asn1t.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
 
@@ -24,11 +25,34 @@ namespace {
 namespace detail = Crypto::detail;
 
 using AlgorithmPointer = detail::OpenSslAlgorithmPointer;
-using PrivateKeyInfoPointer = detail::OpenSslPrivateKeyInfoPointer;
 using SignaturePointer = detail::OpenSslPointer<X509_SIG, X509_SIG_free>;
 using Pkcs12Pointer = detail::OpenSslPkcs12Pointer;
 using BagStackPointer = detail::OpenSslSafeBagStackPointer;
 using PartStackPointer = detail::OpenSslPkcs7StackPointer;
+
+// SafeBag (RFC 7292): SEQUENCE { bagId OBJECT IDENTIFIER, bagValue [0] EXPLICIT ANY DEFINED BY
+// bagId, bagAttributes SET OF PKCS12Attribute OPTIONAL }, its value left as any type. OpenSSL 3.0
+// gives a bag it makes attributes only one string value at a time; this form takes the original
+// bag's attributes of any shape as they are, and its encoding decodes as a PKCS12_SAFEBAG.
+struct SAFEBAG_FIELDS
+{
+    ASN1_OBJECT* type;
+    ASN1_TYPE* value;
+    STACK_OF(X509_ATTRIBUTE)* attributes;
+};
+
+ASN1_SEQUENCE(SAFEBAG_FIELDS) = {
+    ASN1_SIMPLE(SAFEBAG_FIELDS, type, ASN1_OBJECT),
+    ASN1_EXP(SAFEBAG_FIELDS, value, ASN1_ANY, 0),
+    ASN1_SET_OF_OPT(SAFEBAG_FIELDS, attributes, X509_ATTRIBUTE),
+} ASN1_SEQUENCE_END(SAFEBAG_FIELDS)
+
+void FreeSafeBagFields(SAFEBAG_FIELDS* fields) noexcept
+{
+    ASN1_item_free(reinterpret_cast<ASN1_VALUE*>(fields), ASN1_ITEM_rptr(SAFEBAG_FIELDS));
+}
+
+using SafeBagFieldsPointer = detail::OpenSslPointer<SAFEBAG_FIELDS, FreeSafeBagFields>;
 
 [[noreturn]] void Fail()
 {
@@ -43,39 +67,66 @@ void Require(bool succeeded)
     }
 }
 
-// The original key bag's friendlyName (a BMPString) and localKeyID (an OCTET STRING).
-void CopyKeyAttributes(const STACK_OF(X509_ATTRIBUTE)* attributes, PKCS12_SAFEBAG* bag)
+[[noreturn]] void Refuse(const char* reason)
 {
-    for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i)
-    {
-        X509_ATTRIBUTE* attribute = sk_X509_ATTRIBUTE_value(attributes, i);
-        const int nid = OBJ_obj2nid(X509_ATTRIBUTE_get0_object(attribute));
-        const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(attribute, 0);
-        const int wanted = nid == NID_friendlyName ? V_ASN1_BMPSTRING : nid == NID_localKeyID ? V_ASN1_OCTET_STRING : 0;
-        if (value == nullptr || wanted == 0 || value->type != wanted)
-        {
-            continue;
-        }
-        const ASN1_STRING* text = value->value.asn1_string;
-        Require(PKCS12_add1_attr_by_NID(bag, nid, wanted, ASN1_STRING_get0_data(text), ASN1_STRING_length(text)) == 1);
-    }
+    throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
+        << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
+        << Core::TagOperatorReason(reason);
 }
 
-PKCS12_SAFEBAG* MakeKeyBag(const Pkcs12Contents& contents, const char* password, int iterations)
+// A new bag of type `nid` holding `value` (encoded as `item`), with the attributes of `original`.
+PKCS12_SAFEBAG* MakeBag(int nid, const ASN1_ITEM* item, void* value, const PKCS12_SAFEBAG* original)
 {
-    const PrivateKeyInfoPointer keyInfo(EVP_PKEY2PKCS8(contents.key.get()));
-    Require(keyInfo != nullptr);
+    const SafeBagFieldsPointer fields(
+        reinterpret_cast<SAFEBAG_FIELDS*>(ASN1_item_new(ASN1_ITEM_rptr(SAFEBAG_FIELDS))));
+    Require(fields != nullptr);
+    fields->type = OBJ_nid2obj(nid);
+    ASN1_TYPE_free(fields->value);
+    fields->value = ASN1_TYPE_pack_sequence(item, value, nullptr);
+    Require(fields->value != nullptr);
+    const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS12_SAFEBAG_get0_attrs(original);
+    if (attributes != nullptr)
+    {
+        fields->attributes = sk_X509_ATTRIBUTE_deep_copy(attributes, X509_ATTRIBUTE_dup, X509_ATTRIBUTE_free);
+        Require(fields->attributes != nullptr);
+    }
+    unsigned char* der = nullptr;
+    const int length = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(fields.get()), &der, ASN1_ITEM_rptr(SAFEBAG_FIELDS));
+    const detail::OpenSslMemoryPointer encoded(der);
+    Require(length > 0);
+    const unsigned char* cursor = der;
+    PKCS12_SAFEBAG* bag = d2i_PKCS12_SAFEBAG(nullptr, &cursor, length);
+    Require(bag != nullptr);
+    return bag;
+}
+
+// The key of a key bag in the clear, or the one the reading decrypted for a shrouded one.
+PKCS8_PRIV_KEY_INFO* KeyOf(const PKCS12_SAFEBAG* bag, const Pkcs12Contents& contents)
+{
+    if (PKCS12_SAFEBAG_get_nid(bag) == NID_keyBag)
+    {
+        // Only read: PKCS8_set0_pbe encodes it, and its parameter lacks the const.
+        return const_cast<PKCS8_PRIV_KEY_INFO*>(PKCS12_SAFEBAG_get0_p8inf(bag));
+    }
+    const auto found = contents.shroudedKeys.find(bag);
+    if (found == contents.shroudedKeys.end() || found->second == nullptr)
+    {
+        Refuse("holds a key that was not read for a copy");
+    }
+    return found->second.get();
+}
+
+// The key's PKCS#8 encoding as it was, encrypted with PBES2.
+SignaturePointer Shroud(PKCS8_PRIV_KEY_INFO* key, const char* password, int iterations)
+{
     AlgorithmPointer scheme(
         PKCS5_pbe2_set_iv(EVP_aes_256_cbc(), iterations, nullptr, Pkcs12Writer::SaltLength, nullptr,
                           NID_hmacWithSHA256));
     Require(scheme != nullptr);
-    SignaturePointer shrouded(PKCS8_set0_pbe(password, -1, keyInfo.get(), scheme.get()));
+    SignaturePointer shrouded(PKCS8_set0_pbe(password, -1, key, scheme.get()));
     Require(shrouded != nullptr);
     scheme.release();
-    PKCS12_SAFEBAG* bag = PKCS12_SAFEBAG_create0_pkcs8(shrouded.get());
-    Require(bag != nullptr);
-    shrouded.release();
-    return bag;
+    return shrouded;
 }
 
 void PushBag(STACK_OF(PKCS12_SAFEBAG)* bags, PKCS12_SAFEBAG* bag)
@@ -97,24 +148,45 @@ void PushPart(STACK_OF(PKCS7)* parts, PKCS7* part)
     }
 }
 
-// The part of the certificates: the key's first, then the chain in its order, each with the
-// local key id and friendly name it was read with.
-PKCS7* MakeCertificatePart(const Pkcs12Contents& contents, const char* password, int iterations)
+BagStackPointer RewriteBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const Pkcs12Contents& contents,
+                            const char* password, int iterations);
+
+PKCS12_SAFEBAG* RewriteBag(const PKCS12_SAFEBAG* bag, const Pkcs12Contents& contents, const char* password,
+                           int iterations)
 {
-    STACK_OF(PKCS12_SAFEBAG)* raw = nullptr;
-    const auto addCertificate = [&raw](X509* certificate) {
-        const bool added = PKCS12_add_cert(&raw, certificate) != nullptr;
-        return added;
-    };
-    bool added = addCertificate(contents.certificate.get());
-    const BagStackPointer bags(raw);
-    for (int i = 0; added && i < sk_X509_num(contents.chain.get()); ++i)
+    switch (PKCS12_SAFEBAG_get_nid(bag))
     {
-        added = addCertificate(sk_X509_value(contents.chain.get(), i));
+    case NID_keyBag:
+    case NID_pkcs8ShroudedKeyBag:
+    {
+        const SignaturePointer shrouded = Shroud(KeyOf(bag, contents), password, iterations);
+        return MakeBag(NID_pkcs8ShroudedKeyBag, ASN1_ITEM_rptr(X509_SIG), shrouded.get(), bag);
     }
-    Require(added);
-    return PKCS12_pack_p7encdata(NID_aes_256_cbc, password, -1, nullptr, Pkcs12Writer::SaltLength, iterations,
-                                 bags.get());
+    case NID_safeContentsBag:
+    {
+        const BagStackPointer nested = RewriteBags(PKCS12_SAFEBAG_get0_safes(bag), contents, password, iterations);
+        return MakeBag(NID_safeContentsBag, ASN1_ITEM_rptr(PKCS12_SAFEBAGS), nested.get(), bag);
+    }
+    default:
+    {
+        // Nothing in it is encrypted with the password: it goes over as it is.
+        auto* copy = static_cast<PKCS12_SAFEBAG*>(ASN1_item_dup(ASN1_ITEM_rptr(PKCS12_SAFEBAG), bag));
+        Require(copy != nullptr);
+        return copy;
+    }
+    }
+}
+
+BagStackPointer RewriteBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const Pkcs12Contents& contents,
+                            const char* password, int iterations)
+{
+    BagStackPointer rewritten(sk_PKCS12_SAFEBAG_new_null());
+    Require(rewritten != nullptr);
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
+    {
+        PushBag(rewritten.get(), RewriteBag(sk_PKCS12_SAFEBAG_value(bags, i), contents, password, iterations));
+    }
+    return rewritten;
 }
 
 } // namespace
@@ -124,9 +196,11 @@ Core::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const std
 {
     if (contents.key == nullptr || contents.certificate == nullptr)
     {
-        throw Crypto::CryptographicException(TORVEX_THROW_LOCATION)
-            << Core::TagErrorCode(boost::system::error_code(ENOENT, boost::system::generic_category()))
-            << Core::TagOperatorReason(contents.key == nullptr ? "holds no private key" : "holds no certificate");
+        Refuse(contents.key == nullptr ? "holds no private key" : "holds no certificate");
+    }
+    if (contents.parts.empty())
+    {
+        Refuse("was not read for a copy");
     }
     ERR_clear_error();
     const Pkcs12Password forms(password);
@@ -135,14 +209,12 @@ Core::SimpleBuffer Pkcs12Writer::Write(const Pkcs12Contents& contents, const std
 
     const PartStackPointer parts(sk_PKCS7_new_null());
     Require(parts != nullptr);
-    PushPart(parts.get(), MakeCertificatePart(contents, text, iterations));
+    for (const Pkcs12Part& part : contents.parts)
     {
-        const BagStackPointer keyBags(sk_PKCS12_SAFEBAG_new_null());
-        Require(keyBags != nullptr);
-        PKCS12_SAFEBAG* keyBag = MakeKeyBag(contents, text, iterations);
-        PushBag(keyBags.get(), keyBag);
-        CopyKeyAttributes(contents.keyAttributes.get(), keyBag);
-        PushPart(parts.get(), PKCS12_pack_p7data(keyBags.get()));
+        const BagStackPointer bags = RewriteBags(part.bags.get(), contents, text, iterations);
+        PushPart(parts.get(), part.encrypted ? PKCS12_pack_p7encdata(NID_aes_256_cbc, text, -1, nullptr, SaltLength,
+                                                                     iterations, bags.get())
+                                             : PKCS12_pack_p7data(bags.get()));
     }
     const Pkcs12Pointer container(PKCS12_add_safes(parts.get(), 0));
     Require(container != nullptr);

@@ -8,14 +8,16 @@
 
 namespace Torvex { namespace Pkcs12 {
 
-// Writes opened contents as a new PKCS#12 container that the target standard accepts: the
-// certificate and the chain in one part encrypted with PBES2 (AES-256-CBC, PBKDF2 with
-// HMAC-SHA-256), the key in a shrouded key bag with the same scheme, every salt 16 random bytes,
-// every count Iterations. The MAC is HMAC-SHA-256, keyed by the PKCS#12 key derivation for FIPS
-// 140-2 and by PBKDF2-HMAC-SHA-256 (PBMAC1) for FIPS 140-3. The certificates keep their local key id and friendly name, the key
-// bag the friendlyName and localKeyID attributes of the original key bag (other attributes and
-// values of other types are left out). The private key is only handed to OpenSSL, which wipes
-// its plain encoding after encrypting it.
+// Writes the contents of a reading that kept everything as a new PKCS#12 container that the target
+// standard accepts, bag by bag: the parts in their order, each with its bags in their order and
+// with their attributes as they were (DER for DER). A part that was encrypted is encrypted again
+// with PBES2 (AES-256-CBC, PBKDF2 with HMAC-SHA-256); a plain part stays plain. Every key bag,
+// shrouded or in the clear, becomes a shrouded key bag under the same scheme holding the key's
+// PKCS#8 encoding as it was; nested safe contents are written the same way inside their bag. Every
+// other bag (certificates of any type, CRLs, secrets, bags of unknown types) is copied as it is.
+// Every salt is 16 random bytes, every count Iterations. The MAC is HMAC-SHA-256, keyed by the
+// PKCS#12 key derivation for FIPS 140-2 and by PBKDF2-HMAC-SHA-256 (PBMAC1) for FIPS 140-3. The
+// private keys are only handed to OpenSSL, which wipes their plain encoding after encrypting it.
 class Pkcs12Writer
 {
 public:

@@ -3,6 +3,7 @@
 #include "Quorvel/QuorvelCommand.h"
 #include "Pkcs12/Pkcs12ContainerReader.h"
 #include "Pkcs12/Pkcs12Converter.h"
+#include "Crypto/CryptographicException.h"
 #include "Crypto/OpenSslCryptographicException.h"
 #include "Core/AtomicFileWriter.h"
 #include "Core/CommandLinePath.h"
@@ -135,6 +136,11 @@ int RunConvert(CommandContext& context)
     catch (const Crypto::OpenSslCryptographicException& error)
     {
         reason = CommandContext::RecordFailure("Failed to decode certificate", error, file);
+    }
+    catch (const Crypto::CryptographicException& error)
+    {
+        // It opened but cannot be copied: no key or certificate, or what a copy would lose.
+        reason = CommandContext::RecordFailure("Failed to convert certificate", error, file);
     }
     catch (const Core::FilesystemException& error)
     {

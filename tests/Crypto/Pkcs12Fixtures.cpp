@@ -313,6 +313,7 @@ Identity::Identity()
     leafKey.reset(Require(EVP_RSA_gen(2048), "leaf key"));
     leaf = MakeCertificate(leafKey.get(), "quorvel.test", 2, issuerKey.get(), issuer.get());
     secondKey.reset(Require(EVP_EC_gen("P-256"), "second key"));
+    secondCertificate = MakeCertificate(secondKey.get(), "second.quorvel.test", 3, issuerKey.get(), issuer.get());
 }
 
 Bytes BuildContainer(const ContainerLayout& layout)

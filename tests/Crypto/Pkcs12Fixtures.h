@@ -81,7 +81,7 @@ struct ContainerLayout
 };
 
 // Keys and certificates made once per process: an issuer, a leaf signed by it and an unrelated
-// second key.
+// second key with its own certificate.
 class Identity
 {
 public:
@@ -92,6 +92,8 @@ public:
     EVP_PKEY* IssuerKey() const { return issuerKey.get(); }
     X509* Issuer() const { return issuer.get(); }
     EVP_PKEY* SecondKey() const { return secondKey.get(); }
+    // The second key's certificate, signed by the issuer.
+    X509* SecondCertificate() const { return secondCertificate.get(); }
 
 private:
     Identity();
@@ -101,6 +103,7 @@ private:
     OpenSslEvpPKeyPointer leafKey;
     OpenSslX509Pointer leaf;
     OpenSslEvpPKeyPointer secondKey;
+    OpenSslX509Pointer secondCertificate;
 };
 
 // A DER container built part by part with the OpenSSL API.

@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -432,6 +433,72 @@ TEST(Pkcs12ContainerReaderTest, WorkCountsEveryDerivationMade)
             Pkcs12ContainerReader::Read(View(der), c.password, FipsPolicy::For(FipsStandard::Fips1402));
         EXPECT_NE(Outcome::NotValidated, reading.outcome) << reading.reason;
         EXPECT_EQ(c.blocksOf2048 * 2048, reading.work);
+    }
+}
+
+// A reading for a copy opens every key bag and keeps every part; a reading as the modules made it
+// stops at the first key, so that a later key decides nothing there.
+TEST(Pkcs12ContainerReaderTest, OnlyTheWholeReadingOpensTheLaterKeys)
+{
+    struct Case
+    {
+        const char* name;
+        Protection secondKey;
+        // The whole reading's answer; the modules' reading opens each file.
+        Outcome everything;
+    };
+    const Case cases[] = {
+        {"second key under AES", Aes, Outcome::Compliant},
+        {"second key under RC5, which OpenSSL lacks", WrittenAs(Pbes2(NID_aes_128_cbc), NID_rc5_cbc),
+         Outcome::NotValidated},
+    };
+    using Extent = Pkcs12ContainerReader::Extent;
+    const auto keyBagJudgements = [](const Pkcs12Reading& reading) {
+        return std::count_if(reading.listing.begin(), reading.listing.end(), [](const Judgement& judgement) {
+            return judgement.use == Torvex::Crypto::FipsAlgorithmUse::KeyBagEncryption;
+        });
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ContainerLayout layout = Layout(Aes, Aes, NID_sha256);
+        layout.withIssuer = true;
+        layout.withSecondKey = true;
+        layout.secondKey = c.secondKey;
+        const Bytes der = BuildContainer(layout);
+
+        const Pkcs12Reading modules = Pkcs12ContainerReader::Read(View(der), PasswordWide, FipsPolicy::Unrestricted());
+        EXPECT_EQ(Outcome::Compliant, modules.outcome) << modules.reason;
+        EXPECT_EQ(1, keyBagJudgements(modules));
+        EXPECT_TRUE(modules.contents.parts.empty());
+        EXPECT_TRUE(modules.contents.shroudedKeys.empty());
+
+        const Pkcs12Reading everything =
+            Pkcs12ContainerReader::Read(View(der), PasswordWide, FipsPolicy::Unrestricted(), Extent::Everything);
+        EXPECT_EQ(c.everything, everything.outcome) << everything.reason;
+        EXPECT_EQ(2, keyBagJudgements(everything));
+        if (c.everything != Outcome::Compliant)
+        {
+            continue;
+        }
+        // The certificates' part and the keys' part, every bag in them, each shrouded key by its bag.
+        ASSERT_EQ(2u, everything.contents.parts.size());
+        EXPECT_TRUE(everything.contents.parts[0].encrypted);
+        EXPECT_FALSE(everything.contents.parts[1].encrypted);
+        EXPECT_EQ(2, sk_PKCS12_SAFEBAG_num(everything.contents.parts[0].bags.get()));
+        const STACK_OF(PKCS12_SAFEBAG)* keys = everything.contents.parts[1].bags.get();
+        ASSERT_EQ(2, sk_PKCS12_SAFEBAG_num(keys));
+        EXPECT_EQ(2u, everything.contents.shroudedKeys.size());
+        for (int i = 0; i < sk_PKCS12_SAFEBAG_num(keys); ++i)
+        {
+            const auto found = everything.contents.shroudedKeys.find(sk_PKCS12_SAFEBAG_value(keys, i));
+            ASSERT_NE(everything.contents.shroudedKeys.end(), found);
+            const OpenSslEvpPKeyPointer key(EVP_PKCS82PKEY(found->second.get()));
+            const Identity& identity = Identity::Shared();
+            EXPECT_EQ(1, EVP_PKEY_eq(key.get(), i == 0 ? identity.LeafKey() : identity.SecondKey()));
+        }
+        EXPECT_TRUE(everything.contents.uncarried.empty());
+        EXPECT_EQ(1, EVP_PKEY_eq(everything.contents.key.get(), Identity::Shared().LeafKey()));
     }
 }
 

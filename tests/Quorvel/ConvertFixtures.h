@@ -39,4 +39,26 @@ void ExpectConvertedCopy(const Pkcs12Fixtures::Bytes& original, const Pkcs12Fixt
 // The first is RC2-40 certificates under a triple-DES key bag and a SHA-1 MAC.
 extern const std::vector<RefusedCase> RefusedCases;
 
+// Files that hold more than the modules read: several keys, each with the certificates that
+// carry its local key id, CRL, secret and unknown bags, nested safe contents, Windows' attributes,
+// attributes of unknown types and shapes, names outside the BMP; under Password.
+struct CarriedCase
+{
+    const char* name;
+    std::function<Pkcs12Fixtures::Bytes()> make;
+};
+
+void PrintTo(const CarriedCase& carriedCase, std::ostream* stream);
+
+extern const std::vector<CarriedCase> CarriedCases;
+
+// A file whose third part is enveloped data (encrypted to the leaf's public key, not with the
+// password), which a copy cannot carry.
+Pkcs12Fixtures::Bytes ContainerWithEnvelopedPart();
+
+// The copy holds the original's parts in their order, each with its bags in their order: the same
+// bag types (a key in the clear becomes a shrouded key bag), the same keys and the same other
+// bags, with attributes equal DER for DER; every encryption is the one /convert writes.
+void ExpectCarriedBagByBag(const Pkcs12Fixtures::Bytes& original, const Pkcs12Fixtures::Bytes& copy);
+
 } // namespace ConvertFixtures

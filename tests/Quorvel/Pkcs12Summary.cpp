@@ -7,6 +7,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +77,66 @@ std::string Describe(const X509_ALGOR* algorithm)
     return std::string("PBES2 ") + OBJ_nid2sn(OBJ_obj2nid(pbes2->encryption->algorithm)) + " " + OBJ_nid2sn(prf) +
            " salt " + std::to_string(pbkdf2->salt->value.octet_string->length) + " iterations " +
            std::to_string(ASN1_INTEGER_get(pbkdf2->iter));
+}
+
+std::vector<std::string> AttributeEncodings(const PKCS12_SAFEBAG* bag)
+{
+    std::vector<std::string> encodings;
+    const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS12_SAFEBAG_get0_attrs(bag);
+    for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i)
+    {
+        encodings.push_back(Der<X509_ATTRIBUTE, i2d_X509_ATTRIBUTE>(sk_X509_ATTRIBUTE_value(attributes, i)));
+    }
+    std::sort(encodings.begin(), encodings.end());
+    return encodings;
+}
+
+// A key bag's key, decrypted with the password for a shrouded one; "" when it does not decrypt.
+std::string KeyEncoding(const PKCS12_SAFEBAG* bag, const char* password)
+{
+    if (PKCS12_SAFEBAG_get_nid(bag) == NID_keyBag)
+    {
+        return Der<PKCS8_PRIV_KEY_INFO, i2d_PKCS8_PRIV_KEY_INFO>(PKCS12_SAFEBAG_get0_p8inf(bag));
+    }
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> key(PKCS12_decrypt_skey(bag, password, -1),
+                                                                          PKCS8_PRIV_KEY_INFO_free);
+    return key != nullptr ? Der<PKCS8_PRIV_KEY_INFO, i2d_PKCS8_PRIV_KEY_INFO>(key.get()) : "";
+}
+
+void ListBags(const STACK_OF(PKCS12_SAFEBAG)* bags, int part, int depth, const char* password, Pkcs12Summary& summary)
+{
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i)
+    {
+        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
+        Pkcs12Summary::Bag listed;
+        listed.part = part;
+        listed.depth = depth;
+        listed.type = OBJ_nid2sn(PKCS12_SAFEBAG_get_nid(bag));
+        listed.attributes = AttributeEncodings(bag);
+        switch (PKCS12_SAFEBAG_get_nid(bag))
+        {
+        case NID_keyBag:
+        case NID_pkcs8ShroudedKeyBag:
+            listed.value = KeyEncoding(bag, password);
+            if (PKCS12_SAFEBAG_get_nid(bag) == NID_pkcs8ShroudedKeyBag)
+            {
+                const X509_ALGOR* algorithm = nullptr;
+                X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &algorithm, nullptr);
+                listed.protection = Describe(algorithm);
+            }
+            break;
+        case NID_safeContentsBag:
+            break;
+        default:
+            listed.value = Der<PKCS12_SAFEBAG, i2d_PKCS12_SAFEBAG>(bag);
+            break;
+        }
+        summary.bags.push_back(listed);
+        if (PKCS12_SAFEBAG_get_nid(bag) == NID_safeContentsBag)
+        {
+            ListBags(PKCS12_SAFEBAG_get0_safes(bag), part, depth + 1, password, summary);
+        }
+    }
 }
 
 bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12Summary& summary)
@@ -171,18 +232,27 @@ Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::s
         const int type = OBJ_obj2nid(part->type);
         if (type == NID_pkcs7_data)
         {
+            summary.parts.push_back("data");
             bags.reset(PKCS12_unpack_p7data(part));
         }
         else if (type == NID_pkcs7_encrypted)
         {
-            summary.encryptions.push_back(Describe(part->d.encrypted->enc_data->algorithm));
+            const std::string encryption = Describe(part->d.encrypted->enc_data->algorithm);
+            summary.parts.push_back("encrypted " + encryption);
+            summary.encryptions.push_back(encryption);
             bags.reset(PKCS12_unpack_p7encdata(part, password.c_str(), -1));
+        }
+        else
+        {
+            summary.parts.push_back(OBJ_nid2sn(type));
+            continue;
         }
         if (bags == nullptr || !ReadBags(bags.get(), password.c_str(), summary))
         {
             summary.problem = "a part cannot be read";
             return summary;
         }
+        ListBags(bags.get(), i, 0, password.c_str(), summary);
     }
     summary.opened = parts != nullptr;
     return summary;

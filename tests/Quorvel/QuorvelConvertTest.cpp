@@ -1,5 +1,7 @@
 // quorvel /convert end to end: files that FIPS mode refuses become copies that it accepts, with the
-// same certificates, key and attributes; every failure leaves nothing behind.
+// same certificates, key and attributes; files that hold more (several keys, other bags, nested
+// safe contents, any attribute) are carried bag by bag; what cannot be carried, and every other
+// failure, leaves nothing behind.
 #include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
@@ -183,6 +185,52 @@ TEST_P(QuorvelConvertRefusedTest, MakesACopyForFips1403WithThePbmac1Mac)
 
 INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertRefusedTest, ::testing::ValuesIn(RefusedCases), RefusedName);
 
+class QuorvelConvertCarriedTest : public QuorvelConvertTest, public ::testing::WithParamInterface<CarriedCase>
+{
+};
+
+std::string CarriedName(const ::testing::TestParamInfo<CarriedCase>& info)
+{
+    return info.param.name;
+}
+
+// Nothing the modules left unread is lost: the copy holds every part, bag and attribute.
+TEST_P(QuorvelConvertCarriedTest, CarriesEveryBagAndAttribute)
+{
+    const Bytes original = GetParam().make();
+    const fs::path in = Input(original);
+    const fs::path out = work / "out.pfx";
+    const ChildResult converted = Run({"/convert", "-password-stdin", in.string(), out.string()}, Password + "\n");
+    EXPECT_EQ(0, converted.exitCode) << converted.errors;
+    EXPECT_EQ("", converted.errors);
+    ASSERT_EQ((std::vector<std::string>{"in.pfx", "out.pfx"}), Names());
+
+    ExpectCarriedBagByBag(original, ReadFileBytes(out));
+    const ChildResult validated = Run({"/validate", "-password-stdin", out.string()}, Password + "\n");
+    EXPECT_EQ(0, validated.exitCode) << validated.errors;
+    const ChildResult opened =
+        RunChild("openssl", {"pkcs12", "-in", out.string(), "-passin", "pass:" + Password, "-nodes"});
+    EXPECT_EQ(0, opened.exitCode) << opened.errors;
+}
+
+TEST_P(QuorvelConvertCarriedTest, CarriesEveryBagAndAttributeForFips1403)
+{
+    const Bytes original = GetParam().make();
+    const fs::path in = Input(original);
+    const fs::path out = work / "out.pfx";
+    const ChildResult converted =
+        Run({"/convert", "-fips140-3", "-password-stdin", in.string(), out.string()}, Password + "\n");
+    EXPECT_EQ(0, converted.exitCode) << converted.errors;
+    EXPECT_EQ("", converted.errors);
+    ASSERT_EQ((std::vector<std::string>{"in.pfx", "out.pfx"}), Names());
+
+    ExpectCarriedBagByBag(original, ReadFileBytes(out));
+    const ChildResult validated = Run({"/validate", "-fips140-3", "-password-stdin", out.string()}, Password + "\n");
+    EXPECT_EQ(0, validated.exitCode) << validated.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertCarriedTest, ::testing::ValuesIn(CarriedCases), CarriedName);
+
 struct FailureCase
 {
     const char* name;
@@ -271,6 +319,9 @@ const FailureCase FailureCases[] = {
          return InOut(work, BuildContainer(layout));
      },
      Password, "IN", "holds no private key", {"in.pfx"}},
+    // A part encrypted to a public key: the password does not open it, so a copy cannot carry it.
+    {"EnvelopedPart", [](const fs::path& work) { return InOut(work, ContainerWithEnvelopedPart()); }, Password, "IN",
+     "the copy would lose: a pkcs7-envelopedData part, which the password does not open", {"in.pfx"}},
     {"UnwritableFolder",
      [](const fs::path& work) {
          WriteFile(work / "in.pfx", RefusedBytes());

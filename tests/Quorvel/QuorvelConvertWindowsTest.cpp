@@ -1,6 +1,7 @@
 // quorvel.exe /convert on containers made in-process, with Windows paths: refused files become
-// copies that it accepts with the same certificates, key and attributes, and failures leave
-// nothing behind. The Linux suite also checks the copy with the openssl tool and the log.
+// copies that it accepts with the same certificates, key and attributes, files that hold more are
+// carried bag by bag, and failures leave nothing behind. The Linux suite also checks the copy with
+// the openssl tool and the log.
 #include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
 #include "Support/FileContents.h"
@@ -104,6 +105,29 @@ TEST_P(QuorvelConvertRefusedWindowsTest, MakesACompliantCopyWithTheSameContents)
 INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertRefusedWindowsTest, ::testing::ValuesIn(RefusedCases),
                          [](const ::testing::TestParamInfo<RefusedCase>& refused) { return std::string(refused.param.name); });
 
+class QuorvelConvertCarriedWindowsTest : public QuorvelConvertWindowsTest,
+                                         public ::testing::WithParamInterface<CarriedCase>
+{
+};
+
+// Windows exports hold more than the modules read: the copy carries every part, bag and attribute.
+TEST_P(QuorvelConvertCarriedWindowsTest, CarriesEveryBagAndAttribute)
+{
+    const Bytes original = GetParam().make();
+    WriteFile(In(), original);
+    const ChildResult converted = Run({"/convert", "-password-stdin", In(), Out()}, Password + "\r\n");
+    EXPECT_EQ(0, converted.exitCode) << converted.errors;
+    EXPECT_EQ("", Lines(converted.errors));
+    ASSERT_EQ((std::vector<std::string>{"in.pfx", "out.pfx"}), Names());
+    ExpectCarriedBagByBag(original, ReadFileBytes(Out()));
+    EXPECT_EQ(0, Run({"/validate", "-password-stdin", Out()}, Password + "\r\n").exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QuorvelConvertCarriedWindowsTest, ::testing::ValuesIn(CarriedCases),
+                         [](const ::testing::TestParamInfo<CarriedCase>& carried) {
+                             return std::string(carried.param.name);
+                         });
+
 struct FailureCase
 {
     const char* name;
@@ -146,6 +170,8 @@ const FailureCase FailureCases[] = {
      "wrong password, or the file is damaged (integrity check failed)", false},
     {"Damaged", Damaged, "out.pfx", Password, false, "not a PKCS#12 file", false},
     {"NoKey", NoKey, "out.pfx", Password, false, "holds no private key", false},
+    {"EnvelopedPart", ContainerWithEnvelopedPart, "out.pfx", Password, false,
+     "the copy would lose: a pkcs7-envelopedData part, which the password does not open", false},
     {"MissingFolder", Rc2, "none\\out.pfx", Password, true, "cannot write the converted file: ", false},
     {"SameName", Rc2, "IN", Password, true, "is the file to convert itself; name a new file for the copy", false},
     {"SameFileOtherSpelling", Rc2, ".\\IN", Password, true,

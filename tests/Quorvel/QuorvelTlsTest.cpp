@@ -2,8 +2,7 @@
 // PKCS#12 files that each standard's reading opens (a classic MAC for FIPS 140-2, PBMAC1 for
 // FIPS 140-3, AES everywhere), so that the answer rests on the TLS judgement alone. What OpenSSL
 // 3.5's s_server and s_client do with the same credentials is measured by scripts/tls-compare.sh.
-#include "Pkcs12/Pkcs12Contents.h"
-#include "Pkcs12/Pkcs12Writer.h"
+#include "Pkcs12/Pkcs12Converter.h"
 #include "Support/BuildFile.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -102,20 +102,21 @@ CertificateRequest ValidBetween(CertificateRequest request, long from, long to)
     return request;
 }
 
-// The file a product of `standard` opens.
+// The file a product of `standard` opens: the credentials as OpenSSL's PKCS12_create writes them,
+// converted as /convert does, with quick derivations.
 Pkcs12Fixtures::Bytes Write(const Credentials& credentials, FipsStandard standard)
 {
-    Torvex::Pkcs12::Pkcs12Contents contents;
-    EVP_PKEY_up_ref(credentials.key);
-    contents.key.reset(credentials.key);
-    contents.certificate.reset(X509_dup(credentials.leaf.get()));
-    if (sk_X509_num(credentials.others.get()) > 0)
-    {
-        contents.chain.reset(X509_chain_up_ref(credentials.others.get()));
-    }
-    const Torvex::Core::SimpleBuffer der =
-        Torvex::Pkcs12::Pkcs12Writer::Write(contents, std::wstring(Password.begin(), Password.end()), standard, 2048);
-    return Pkcs12Fixtures::Bytes(der.Data(), der.Data() + der.Size());
+    const Torvex::Crypto::detail::OpenSslPkcs12Pointer created(
+        PKCS12_create(Password.c_str(), nullptr, credentials.key, credentials.leaf.get(), credentials.others.get(),
+                      NID_aes_256_cbc, NID_aes_256_cbc, 2048, 2048, 0));
+    unsigned char* der = nullptr;
+    const int length = created != nullptr ? i2d_PKCS12(created.get(), &der) : 0;
+    const Pkcs12Fixtures::Bytes original(der, der + (length > 0 ? length : 0));
+    OPENSSL_free(der);
+    const std::wstring password(Password.begin(), Password.end());
+    const Torvex::Core::SimpleBuffer converted = Torvex::Pkcs12::Pkcs12Converter::Convert(
+        Torvex::Core::ConstBufferDescriptor{original.data(), original.size()}, password, password, standard, 2048);
+    return Pkcs12Fixtures::Bytes(converted.Data(), converted.Data() + converted.Size());
 }
 
 struct TlsCase
