@@ -77,7 +77,7 @@ struct AttributeValue
     std::string content;
 };
 
-struct AttributeSpec
+struct AttributeFields
 {
     const char* oid;
     std::vector<AttributeValue> values;
@@ -106,12 +106,12 @@ std::string Bmp(const std::string& ascii)
     return bytes;
 }
 
-AttributeSpec LocalKeyId(const std::string& id)
+AttributeFields LocalKeyId(const std::string& id)
 {
     return {"1.2.840.113549.1.9.21", {{V_ASN1_OCTET_STRING, id}}};
 }
 
-AttributeSpec FriendlyName(const std::string& bmp)
+AttributeFields FriendlyName(const std::string& bmp)
 {
     return {"1.2.840.113549.1.9.20", {{V_ASN1_BMPSTRING, bmp}}};
 }
@@ -121,12 +121,12 @@ AttributeValue Value(int type, const std::string& content)
     return AttributeValue{type, content};
 }
 
-AttributePointer MakeAttribute(const AttributeSpec& spec)
+AttributePointer MakeAttribute(const AttributeFields& fields)
 {
-    const detail::OpenSslPointer<ASN1_OBJECT, ASN1_OBJECT_free> object(Require(OBJ_txt2obj(spec.oid, 1), "OID"));
+    const detail::OpenSslPointer<ASN1_OBJECT, ASN1_OBJECT_free> object(Require(OBJ_txt2obj(fields.oid, 1), "OID"));
     AttributePointer attribute(
         Require(X509_ATTRIBUTE_create_by_OBJ(nullptr, object.get(), 0, nullptr, -1), "attribute"));
-    for (const AttributeValue& value : spec.values)
+    for (const AttributeValue& value : fields.values)
     {
         const bool added = value.type == V_ASN1_NULL
                                ? X509_ATTRIBUTE_set1_data(attribute.get(), V_ASN1_NULL, nullptr, -1)
@@ -149,7 +149,7 @@ BagPointer Decode(const FIXTURE_SAFEBAG* fields)
 }
 
 // The bag with the attributes added to those it has.
-BagPointer With(BagPointer bag, const std::vector<AttributeSpec>& attributes)
+BagPointer With(BagPointer bag, const std::vector<AttributeFields>& attributes)
 {
     unsigned char* der = nullptr;
     const int length = i2d_PKCS12_SAFEBAG(bag.get(), &der);
@@ -163,9 +163,9 @@ BagPointer With(BagPointer bag, const std::vector<AttributeSpec>& attributes)
     {
         fields->attributes = Require(sk_X509_ATTRIBUTE_new_null(), "attributes");
     }
-    for (const AttributeSpec& spec : attributes)
+    for (const AttributeFields& wanted : attributes)
     {
-        AttributePointer attribute = MakeAttribute(spec);
+        AttributePointer attribute = MakeAttribute(wanted);
         Require(sk_X509_ATTRIBUTE_push(fields->attributes, attribute.get()) > 0, "push attribute");
         attribute.release();
     }
