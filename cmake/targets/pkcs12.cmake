@@ -5,6 +5,7 @@ add_library(torvex_pkcs12 STATIC
   src/Pkcs12/PbeSchemeTable.cpp
   src/Pkcs12/HmacDigestTable.cpp
   src/Pkcs12/Pbmac1Parameters.cpp
+  src/Pkcs12/SafeBagFields.cpp
   src/Pkcs12/ObjectName.cpp
   src/Pkcs12/ProtectionAlgorithm.cpp
   src/Pkcs12/KeyFacts.cpp

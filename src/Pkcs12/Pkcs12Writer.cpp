@@ -2,6 +2,7 @@
 
 #include "Pkcs12/Pkcs12Password.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
+#include "Pkcs12/SafeBagFields.h"
 #include "Core/ErrorInfo.h"
 #include "Crypto/CryptographicException.h"
 #include "Crypto/OpenSslError.h"
@@ -10,7 +11,6 @@
 
 #include <boost/system/error_code.hpp>
 
-#include <openssl/asn1t.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
 
@@ -29,30 +29,6 @@ using SignaturePointer = detail::OpenSslPointer<X509_SIG, X509_SIG_free>;
 using Pkcs12Pointer = detail::OpenSslPkcs12Pointer;
 using BagStackPointer = detail::OpenSslSafeBagStackPointer;
 using PartStackPointer = detail::OpenSslPkcs7StackPointer;
-
-// SafeBag (RFC 7292): SEQUENCE { bagId OBJECT IDENTIFIER, bagValue [0] EXPLICIT ANY DEFINED BY
-// bagId, bagAttributes SET OF PKCS12Attribute OPTIONAL }, its value left as any type. OpenSSL 3.0
-// gives a bag it makes attributes only one string value at a time; this form takes the original
-// bag's attributes of any shape as they are, and its encoding decodes as a PKCS12_SAFEBAG.
-struct SAFEBAG_FIELDS
-{
-    ASN1_OBJECT* type;
-    ASN1_TYPE* value;
-    STACK_OF(X509_ATTRIBUTE)* attributes;
-};
-
-ASN1_SEQUENCE(SAFEBAG_FIELDS) = {
-    ASN1_SIMPLE(SAFEBAG_FIELDS, type, ASN1_OBJECT),
-    ASN1_EXP(SAFEBAG_FIELDS, value, ASN1_ANY, 0),
-    ASN1_SET_OF_OPT(SAFEBAG_FIELDS, attributes, X509_ATTRIBUTE),
-} ASN1_SEQUENCE_END(SAFEBAG_FIELDS)
-
-void FreeSafeBagFields(SAFEBAG_FIELDS* fields) noexcept
-{
-    ASN1_item_free(reinterpret_cast<ASN1_VALUE*>(fields), ASN1_ITEM_rptr(SAFEBAG_FIELDS));
-}
-
-using SafeBagFieldsPointer = detail::OpenSslPointer<SAFEBAG_FIELDS, FreeSafeBagFields>;
 
 [[noreturn]] void Fail()
 {
@@ -77,8 +53,7 @@ void Require(bool succeeded)
 // A new bag of type `nid` holding `value` (encoded as `item`), with the attributes of `original`.
 PKCS12_SAFEBAG* MakeBag(int nid, const ASN1_ITEM* item, void* value, const PKCS12_SAFEBAG* original)
 {
-    const SafeBagFieldsPointer fields(
-        reinterpret_cast<SAFEBAG_FIELDS*>(ASN1_item_new(ASN1_ITEM_rptr(SAFEBAG_FIELDS))));
+    const SafeBagFieldsPointer fields(SAFEBAG_FIELDS_new());
     Require(fields != nullptr);
     fields->type = OBJ_nid2obj(nid);
     ASN1_TYPE_free(fields->value);
@@ -90,12 +65,7 @@ PKCS12_SAFEBAG* MakeBag(int nid, const ASN1_ITEM* item, void* value, const PKCS1
         fields->attributes = sk_X509_ATTRIBUTE_deep_copy(attributes, X509_ATTRIBUTE_dup, X509_ATTRIBUTE_free);
         Require(fields->attributes != nullptr);
     }
-    unsigned char* der = nullptr;
-    const int length = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(fields.get()), &der, ASN1_ITEM_rptr(SAFEBAG_FIELDS));
-    const detail::OpenSslMemoryPointer encoded(der);
-    Require(length > 0);
-    const unsigned char* cursor = der;
-    PKCS12_SAFEBAG* bag = d2i_PKCS12_SAFEBAG(nullptr, &cursor, length);
+    PKCS12_SAFEBAG* bag = SafeBagOfFields(fields.get());
     Require(bag != nullptr);
     return bag;
 }

@@ -2,10 +2,10 @@
 
 #include "Pkcs12Summary.h"
 #include "Crypto/OpenSslManager.h"
+#include "Pkcs12/SafeBagFields.h"
 
 #include <gtest/gtest.h>
 
-#include <openssl/asn1t.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
@@ -26,27 +26,8 @@ namespace detail = Torvex::Crypto::detail;
 // How /convert writes every encrypted part and key bag.
 const std::string Written = "PBES2 AES-256-CBC hmacWithSHA256 salt 16 iterations 100000";
 
-// SafeBag with its value as any type: makes the bags OpenSSL 3.0 has no maker for (nested safe
-// contents, unknown types) and gives a bag attributes of any shape.
-struct FIXTURE_SAFEBAG
-{
-    ASN1_OBJECT* type;
-    ASN1_TYPE* value;
-    STACK_OF(X509_ATTRIBUTE)* attributes;
-};
-
-ASN1_SEQUENCE(FIXTURE_SAFEBAG) = {
-    ASN1_SIMPLE(FIXTURE_SAFEBAG, type, ASN1_OBJECT),
-    ASN1_EXP(FIXTURE_SAFEBAG, value, ASN1_ANY, 0),
-    ASN1_SET_OF_OPT(FIXTURE_SAFEBAG, attributes, X509_ATTRIBUTE),
-} ASN1_SEQUENCE_END(FIXTURE_SAFEBAG)
-
-void FreeFixtureBag(FIXTURE_SAFEBAG* bag) noexcept
-{
-    ASN1_item_free(reinterpret_cast<ASN1_VALUE*>(bag), ASN1_ITEM_rptr(FIXTURE_SAFEBAG));
-}
-
-using FixtureBagPointer = detail::OpenSslPointer<FIXTURE_SAFEBAG, FreeFixtureBag>;
+using Torvex::Pkcs12::SAFEBAG_FIELDS;
+using Torvex::Pkcs12::SafeBagFieldsPointer;
 using BagPointer = detail::OpenSslPointer<PKCS12_SAFEBAG, PKCS12_SAFEBAG_free>;
 using BagStackPointer = detail::OpenSslSafeBagStackPointer;
 using AttributePointer = detail::OpenSslPointer<X509_ATTRIBUTE, X509_ATTRIBUTE_free>;
@@ -137,15 +118,9 @@ AttributePointer MakeAttribute(const AttributeFields& fields)
     return attribute;
 }
 
-BagPointer Decode(const FIXTURE_SAFEBAG* fields)
+BagPointer Decode(const SAFEBAG_FIELDS* fields)
 {
-    unsigned char* der = nullptr;
-    const int length =
-        ASN1_item_i2d(reinterpret_cast<const ASN1_VALUE*>(fields), &der, ASN1_ITEM_rptr(FIXTURE_SAFEBAG));
-    const detail::OpenSslMemoryPointer owned(der);
-    Require(length > 0, "encode bag");
-    const unsigned char* cursor = der;
-    return BagPointer(Require(d2i_PKCS12_SAFEBAG(nullptr, &cursor, length), "decode bag"));
+    return BagPointer(Require(Torvex::Pkcs12::SafeBagOfFields(fields), "bag of fields"));
 }
 
 // The bag with the attributes added to those it has.
@@ -156,9 +131,8 @@ BagPointer With(BagPointer bag, const std::vector<AttributeFields>& attributes)
     const detail::OpenSslMemoryPointer owned(der);
     Require(length > 0, "encode bag");
     const unsigned char* cursor = der;
-    const FixtureBagPointer fields(Require(reinterpret_cast<FIXTURE_SAFEBAG*>(ASN1_item_d2i(
-                                               nullptr, &cursor, length, ASN1_ITEM_rptr(FIXTURE_SAFEBAG))),
-                                           "decode bag fields"));
+    const SafeBagFieldsPointer fields(
+        Require(Torvex::Pkcs12::d2i_SAFEBAG_FIELDS(nullptr, &cursor, length), "decode bag fields"));
     if (fields->attributes == nullptr)
     {
         fields->attributes = Require(sk_X509_ATTRIBUTE_new_null(), "attributes");
@@ -175,8 +149,7 @@ BagPointer With(BagPointer bag, const std::vector<AttributeFields>& attributes)
 // A bag of type `oid` holding `value`.
 BagPointer MakeBag(const char* oid, ASN1_TYPE* value)
 {
-    const FixtureBagPointer fields(
-        Require(reinterpret_cast<FIXTURE_SAFEBAG*>(ASN1_item_new(ASN1_ITEM_rptr(FIXTURE_SAFEBAG))), "bag fields"));
+    const SafeBagFieldsPointer fields(Require(Torvex::Pkcs12::SAFEBAG_FIELDS_new(), "bag fields"));
     fields->type = Require(OBJ_txt2obj(oid, 1), "bag type");
     ASN1_TYPE_free(fields->value);
     fields->value = value;
