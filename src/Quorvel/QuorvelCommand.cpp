@@ -17,9 +17,9 @@ using Arguments = QuorvelCommand::Arguments;
 
 // A new command is a source with its entry point and a row here.
 const QuorvelCommand Commands[] = {
-    {L"validate", Arguments::FileAndPassword, true, false, &RunValidate},
-    {L"validate-existing", Arguments::None, true, false, &RunValidateExisting},
-    {L"convert", Arguments::FileAndOutput, false, true, &RunConvert},
+    {L"validate", Arguments::FileAndPassword, true, &RunValidate},
+    {L"validate-existing", Arguments::None, true, &RunValidateExisting},
+    {L"convert", Arguments::FileAndOutput, false, &RunConvert},
 };
 
 } // namespace

@@ -26,13 +26,13 @@ struct QuorvelCommand
     Arguments arguments;
     // Whether -tls applies.
     bool takesTls;
-    // Whether -new-password and -overwrite apply.
-    bool writesCopy;
     // Runs the command; the exit code.
     int (*run)(CommandContext& context);
 
     // "/" and the name.
     std::string Shown() const;
+    // A command that reads one file and writes another takes -new-password and -overwrite.
+    bool WritesCopy() const { return arguments == Arguments::FileAndOutput; }
 
     // The table, in the order the help names the commands.
     static const QuorvelCommand* begin();

@@ -109,7 +109,7 @@ bool QuorvelCommandLine::Parse(const std::vector<std::wstring>& arguments, Quorv
     for (const std::wstring& argument : arguments)
     {
         const QuorvelCommand* command = CommandOf(argument);
-        writesCopy = writesCopy || (command != nullptr && command->arguments == QuorvelCommand::Arguments::FileAndOutput);
+        writesCopy = writesCopy || (command != nullptr && command->WritesCopy());
     }
 
     const QuorvelCommand* lastInTable = nullptr;
@@ -181,7 +181,7 @@ bool QuorvelCommandLine::Parse(const std::vector<std::wstring>& arguments, Quorv
             }
             // A password given here all the same is taken out of sight before the refusal.
             Scrub(argument);
-            error = CommandNames([](const QuorvelCommand& c) { return c.writesCopy; }) +
+            error = CommandNames([](const QuorvelCommand& c) { return c.WritesCopy(); }) +
                     " takes no password on the command line: give it on standard input (-password-stdin) or at the "
                     "prompt";
             return false;
@@ -224,9 +224,9 @@ bool QuorvelCommandLine::Parse(const std::vector<std::wstring>& arguments, Quorv
         error = command->Shown() + " takes no file, password or -password-stdin";
         return false;
     }
-    if ((command == nullptr || !command->writesCopy) && (line.askNewPassword || line.overwrite))
+    if ((command == nullptr || !command->WritesCopy()) && (line.askNewPassword || line.overwrite))
     {
-        error = "-new-password and -overwrite go with " + CommandNames([](const QuorvelCommand& c) { return c.writesCopy; });
+        error = "-new-password and -overwrite go with " + CommandNames([](const QuorvelCommand& c) { return c.WritesCopy(); });
         return false;
     }
     if (command != nullptr && !command->takesTls && line.tls)
