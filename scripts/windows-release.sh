@@ -78,13 +78,11 @@ secure=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "Secur
 # entry out removes the separator after it, so only an entry in front comes out without leaving
 # a ";" behind (Wine's installer, which the tests run). The folder holds no name that a system
 # program has, so going first shadows nothing.
-# The folder above INSTALLFOLDER ("[INSTALLFOLDER]..", Torvex by default) is removed when empty.
 msibuild "$msi" \
   -q "CREATE TABLE \`Environment\` (\`Environment\` CHAR(72) NOT NULL, \`Name\` CHAR(255) NOT NULL LOCALIZABLE, \`Value\` CHAR(255) LOCALIZABLE, \`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`Environment\`)" \
   -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('QuorvelPath', '=-*PATH', '[INSTALLFOLDER];[~]', 'QuorvelProgram')" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)" \
-  -q "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`) VALUES ('RemoveInstallParentFolder', 'QuorvelInstallFolder', 'INSTALLPARENTFOLDER', 2)" \
   -q "UPDATE \`Property\` SET \`Value\` = '$secure;INSTALLFOLDER' WHERE \`Property\` = 'SecureCustomProperties'"
 sign "$msi"
 
