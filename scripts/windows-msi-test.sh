@@ -121,6 +121,15 @@ check_removed() {
     diff <(echo "$before") <(echo "$after") | sed 's/^/      /'
 }
 
+# A run that ended halfway in this prefix leaves an installation or empty folders behind: they are
+# the test's own leftovers, not the machine's state, and go before the state is taken.
+for product in $(registry "$uninstall_key" |
+                 awk -F '\t' '$2 == "DisplayName" && $3 == "Quorvel" { n = split($1, part, "\\"); print part[n] }'); do
+  msiexec /x "$product" || true
+done
+for folder in "Program Files/Torvex" "Мои программы"; do
+  [ ! -d "$drive_c/$folder" ] || find "$drive_c/$folder" -depth -type d -empty -delete
+done
 before=$(machine_state)
 before_path=$(system_path)
 # From here on a failing step is counted and the test goes on to the end.
