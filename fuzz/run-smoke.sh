@@ -23,7 +23,7 @@ kept=${QUORVEL_FUZZ_CORPUS:-${QUORVEL_WINDOWS_CACHE:-/var/cache/quorvel}/fuzz-co
 if [ -z "$build" ]; then
   build="$here/$("$here/scripts/test.sh" --configure-only --sanitize | tail -n 1)"
 else
-  . "$here/scripts/compiler-cache.sh"
+  . "$here/scripts/lib/compiler-cache.sh"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEL_FUZZ=ON -DQUORVEL_WERROR=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF \
     "${compiler_cache_args[@]}" >/dev/null

@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 build_dir=${1:-build}
-. scripts/compiler-cache.sh
+. scripts/lib/compiler-cache.sh
 # Debian's hardening flags, also in an existing tree: the package is built with them or not at all.
 # The plain test tree has them already, so it is not built again.
-. scripts/hardening-flags.sh
+. scripts/lib/hardening-flags.sh
 cmake -S . -B "$build_dir" -G Ninja "${hardening_args[@]}" "${compiler_cache_args[@]}" >/dev/null
 cmake --build "$build_dir" --target quorvel quorvel-store quorvel_man_pages quorvel_changelog
 (cd "$build_dir" && cpack -G DEB >/dev/null)

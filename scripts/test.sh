@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the test suite. Every tree compiles through the
-# compiler cache (scripts/compiler-cache.sh) and CTest runs the tests on every core.
+# compiler cache (scripts/lib/compiler-cache.sh) and CTest runs the tests on every core.
 #   scripts/test.sh                 GCC, optimised with debug information, in build/
 #   scripts/test.sh --sanitize      clang with AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer
 #                                   on) in build-asan/; the fuzz targets are built in the same tree
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 configure_only=0
 if [ "${1:-}" = --configure-only ]; then configure_only=1; shift; fi
 scripts/bootstrap.sh
-. scripts/compiler-cache.sh
+. scripts/lib/compiler-cache.sh
 
 mode=${1:-plain}
 build_dir=build
@@ -24,7 +24,7 @@ case "$mode" in
   # The package is made from this tree (scripts/package.sh), with Debian's hardening flags. Line
   # tables and function names (-g1) are what the stack-trace checks need; full debug information
   # would double the link time of every test program.
-  plain) . scripts/hardening-flags.sh
+  plain) . scripts/lib/hardening-flags.sh
          cmake_args+=("${hardening_args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG") ;;
   # clang's warnings come from its front end, the same at every optimisation level; -O1 with line

@@ -15,7 +15,7 @@ case "$mode" in
 esac
 
 prefix=$(scripts/bootstrap.sh --windows | tail -n 1)
-. scripts/compiler-cache.sh
+. scripts/lib/compiler-cache.sh
 # Line tables and function names (-g1) are what addr2line needs to name a crash report's frames; full
 # debug information would double the link time of every test program.
 debug_level_args=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")

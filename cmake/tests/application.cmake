@@ -29,7 +29,7 @@ if(WIN32)
   # The reports' frames resolved with mingw's addr2line on the build machine, which starts the
   # child under Wine itself.
   add_test(NAME windows_crash_trace_addr2line
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-crash-trace.sh $<TARGET_FILE:torvex_runner_child>)
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/ci/windows-crash-trace.sh $<TARGET_FILE:torvex_runner_child>)
   set_tests_properties(windows_crash_trace_addr2line PROPERTIES LABELS application)
   return()
 endif()

@@ -41,7 +41,7 @@ if(WIN32)
   quorvel_target(core_stack_trace_child)
   target_link_libraries(core_stack_trace_child PRIVATE torvex_core)
   add_test(NAME windows_stack_trace_addr2line
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stack-trace.sh $<TARGET_FILE:core_stack_trace_child>)
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/ci/windows-stack-trace.sh $<TARGET_FILE:core_stack_trace_child>)
   set_tests_properties(windows_stack_trace_addr2line PROPERTIES LABELS core)
   return()
 endif()

@@ -3,13 +3,13 @@ if(WIN32)
   # stored settings, written by quorvel-store.exe or by hand with "reg add", are read end to end
   # here. The script runs on the build machine and starts both programs under Wine itself.
   add_test(NAME windows_stored_settings
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/ci/windows-stored-settings.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
   set_tests_properties(windows_stored_settings PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
 
   # Names outside the console's code page shown in a console window (a terminal under Wine),
   # through the console's wide interface.
   add_test(NAME windows_console_names
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-console.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/ci/windows-console.sh $<TARGET_FILE:quorvel> $<TARGET_FILE:quorvel-store>)
   set_tests_properties(windows_console_names PROPERTIES LABELS quorvel RESOURCE_LOCK torvex_settings)
 
   # The Windows form of the end-to-end test: quorvel.exe on containers made in-process, with

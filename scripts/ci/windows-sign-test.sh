@@ -2,9 +2,9 @@
 # The release's signing step with a throw-away code-signing certificate made here: both programs
 # and the MSI must carry a signature that "osslsigncode verify" accepts against that certificate.
 # So the step is known to work before a real certificate is given to it.
-#   scripts/windows-sign-test.sh [BUILD_DIR]
+#   scripts/ci/windows-sign-test.sh [BUILD_DIR]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build_dir=${1:-build-windows}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,7 +10,7 @@ if [ "${QUORVEL_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
   export CCACHE_DIR=${QUORVEL_CCACHE_DIR:-${QUORVEL_WINDOWS_CACHE:-/var/cache/quorvel}/ccache}
   export CCACHE_MAXSIZE=${QUORVEL_CCACHE_SIZE:-8G}
   export CCACHE_BASEDIR
-  CCACHE_BASEDIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  CCACHE_BASEDIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   # The build folder's own path is not part of a compilation's identity.
   export CCACHE_NOHASHDIR=1
   # Key results on the compiler's own dependency list (every tree compiles with -MD): a miss then

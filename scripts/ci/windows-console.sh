@@ -5,10 +5,10 @@
 # only through the console's wide interface (the narrow bytes would be read in the console's code
 # page). Wine's terminal console shows characters beyond the Basic Multilingual Plane as U+FFFD,
 # so the emoji cases are left to the redirected tests. The Windows build's CTest runs it; by hand:
-#   scripts/windows-console.sh [QUORVEL_EXE [QUORVEL_STORE_EXE]]
+#   scripts/ci/windows-console.sh [QUORVEL_EXE [QUORVEL_STORE_EXE]]
 # Uses HKEY_LOCAL_MACHINE\Software\Torvex of the Wine prefix and deletes it at the end.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 quorvel=$(readlink -f "${1:-build-windows/quorvel.exe}")
 store=$(readlink -f "${2:-build-windows/quorvel-store.exe}")
 wine=$(readlink -f scripts/wine-run.sh)

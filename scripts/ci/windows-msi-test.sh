@@ -10,10 +10,10 @@
 #   - "msiexec /x /qn" removes it;
 #   - twice: installed under %ProgramFiles%\Torvex\Quorvel and removed again.
 # After each removal the files, the system PATH and the registry are as they were before.
-#   scripts/windows-msi-test.sh build-windows/quorvel-<version>-win64.msi
+#   scripts/ci/windows-msi-test.sh build-windows/quorvel-<version>-win64.msi
 set -euo pipefail
 msi=$(readlink -f "$1")
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 wine=scripts/wine-run.sh
 export WINEPREFIX=${QUORVEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wine64}
 work=$(mktemp -d)

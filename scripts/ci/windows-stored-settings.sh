@@ -3,10 +3,10 @@
 # registry, and on values written by hand with "reg add": each case's exit code, the last line of
 # standard output and the whole of standard error must be the expected ones. The Windows build's CTest runs
 # it; by hand:
-#   scripts/windows-stored-settings.sh [QUORVEL_EXE [QUORVEL_STORE_EXE]]
+#   scripts/ci/windows-stored-settings.sh [QUORVEL_EXE [QUORVEL_STORE_EXE]]
 # Uses HKEY_LOCAL_MACHINE\Software\Torvex of the Wine prefix and deletes it at the end.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 quorvel=$(readlink -f "${1:-build-windows/quorvel.exe}")
 store=$(readlink -f "${2:-build-windows/quorvel-store.exe}")
 wine=scripts/wine-run.sh

@@ -4,10 +4,10 @@
 # given way, and the frames of its log entry that lie in its own module, given to mingw's
 # addr2line with the image's preferred base added, must name the function where it died in the
 # unstripped program, as support resolves a customer's report with the release's symbols zip. The Windows build's CTest runs it; by hand:
-#   scripts/windows-crash-trace.sh build-windows/torvex_runner_child.exe
+#   scripts/ci/windows-crash-trace.sh build-windows/torvex_runner_child.exe
 set -euo pipefail
 runner=$(readlink -f "$1")
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 wine=scripts/wine-run.sh
 work=$(mktemp -d)
 module=torvex_crash_trace.exe

@@ -3,10 +3,10 @@
 # child program prints (module name and offset from its load address) is given to mingw's
 # addr2line with the image's preferred base added, and must name the function that captured it.
 # The Windows build's CTest runs it; by hand:
-#   scripts/windows-stack-trace.sh build-windows/core_stack_trace_child.exe
+#   scripts/ci/windows-stack-trace.sh build-windows/core_stack_trace_child.exe
 set -euo pipefail
 child=$(readlink -f "$1")
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 module=$(basename "$child")
 output=$(scripts/wine-run.sh "$child" | tr -d '\r')
 image_base=$(x86_64-w64-mingw32-objdump -p "$child" | awk '$1 == "ImageBase" { print $2 }')
