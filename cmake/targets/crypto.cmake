@@ -21,7 +21,6 @@ if(WIN32)
 else()
   # Data protection: AES-GCM under the machine key file.
   target_sources(torvex_crypto PRIVATE
-    src/Crypto/DataProtection.cpp
     src/Crypto/DataProtectionPosix.cpp
     src/Crypto/DataProtectionMachineKeyPosix.cpp)
 endif()

@@ -15,10 +15,7 @@ add_library(torvex_framework STATIC
 quorvel_target(torvex_framework)
 target_link_libraries(torvex_framework PUBLIC torvex_core)
 if(WIN32)
-  # ApplicationInfoWindows.cpp holds the Windows form of ApplicationInfo's constructor.
   target_link_libraries(torvex_framework PUBLIC shell32 advapi32)
-else()
-  target_sources(torvex_framework PRIVATE src/Framework/ApplicationInfo.cpp)
 endif()
 
 # The version numbers come from the project's one version; a missing fourth number is 0.

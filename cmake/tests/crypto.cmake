@@ -1,4 +1,4 @@
-quorvel_test(test_openssl
+quorvel_test(test_crypto
   SOURCES
     tests/Crypto/OpenSslErrorTest.cpp
     tests/Crypto/FipsModeTest.cpp

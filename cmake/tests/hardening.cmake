@@ -1,5 +1,5 @@
 # Threaded tests of the OpenSSL layer, for the ThreadSanitizer step (label "threads").
-quorvel_test(test_openssl_threads
+quorvel_test(test_crypto_threads
   SOURCES
     tests/Crypto/OpenSslThreadedTest.cpp
     tests/Crypto/Pkcs12Fixtures.cpp

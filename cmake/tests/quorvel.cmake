@@ -151,6 +151,7 @@ quorvel_test(test_quorvel_tls
   SOURCES
     tests/Quorvel/QuorvelTlsTest.cpp
     tests/Tls/TlsCredentials.cpp
+    tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12 torvex_tls
   LABELS quorvel)
 quorvel_test_paths(test_quorvel_tls SOURCES tests/Quorvel/QuorvelTlsTest.cpp

@@ -17,11 +17,13 @@
 #include "Core/OutsideText.h"
 #include "Core/PreservedBytes.h"
 #include "Core/StringConversion.h"
+#include "Core/WipedString.h"
 
 #include <openssl/opensslv.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <utility>
 
 namespace Torvex { namespace Application {
 
@@ -122,10 +124,11 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, char** argv)
     for (int index = 1; index < argc; ++index)
     {
         // Bytes that are not UTF-8 (a password in another encoding) are kept as they are.
-        arguments.push_back(argv[index] == nullptr ? std::wstring()
-                                                   : Core::PreservedBytes::ToWide(std::string(argv[index])));
+        std::string argument = argv[index] == nullptr ? std::string() : std::string(argv[index]);
+        arguments.push_back(Core::PreservedBytes::ToWide(argument));
+        Core::WipeText(argument);
     }
-    SortArguments(arguments);
+    SortArguments(std::move(arguments));
 }
 
 ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
@@ -140,10 +143,17 @@ ApplicationRunnerBase::ApplicationRunnerBase(int argc, wchar_t** argv)
     {
         arguments.emplace_back(argv[index] == nullptr ? L"" : argv[index]);
     }
-    SortArguments(arguments);
+    SortArguments(std::move(arguments));
 }
 
-ApplicationRunnerBase::~ApplicationRunnerBase() = default;
+ApplicationRunnerBase::~ApplicationRunnerBase()
+{
+    // An argument may be a password.
+    for (std::wstring& argument : arguments_)
+    {
+        Core::WipeText(argument);
+    }
+}
 
 void ApplicationRunnerBase::InstallHandlers()
 {
@@ -157,7 +167,7 @@ void ApplicationRunnerBase::InstallHandlers()
     Application::QuietSystemErrorReports();
 }
 
-void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& arguments)
+void ApplicationRunnerBase::SortArguments(std::vector<std::wstring>&& arguments)
 {
     std::size_t versionOptions = 0;
     std::size_t folderOptions = 0;
@@ -187,7 +197,7 @@ void ApplicationRunnerBase::SortArguments(const std::vector<std::wstring>& argum
     // unseen, and an exit code of 0 must never stand for a request that was not carried out.
     if (versionOptions + folderOptions != arguments.size())
     {
-        arguments_ = arguments;
+        arguments_ = std::move(arguments);
         return;
     }
     if (folderOptions != 0)

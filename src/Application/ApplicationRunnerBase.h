@@ -32,7 +32,7 @@ protected:
 private:
     static void InstallHandlers();
     // Takes the runner's own options out of the arguments after the program path.
-    void SortArguments(const std::vector<std::wstring>& arguments);
+    void SortArguments(std::vector<std::wstring>&& arguments);
     int RunApplication();
 
     // The arguments left for the application, in order: the runner takes "new_folder_structure"

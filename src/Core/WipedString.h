@@ -6,6 +6,18 @@
 
 namespace Torvex { namespace Core {
 
+// Overwrites the characters of a string that held a secret, before its buffer goes back to the heap.
+// Through a volatile pointer, so the compiler cannot drop stores to memory about to be freed.
+template <typename Char>
+void WipeText(std::basic_string<Char>& text)
+{
+    volatile Char* at = &text[0];
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        at[i] = Char();
+    }
+}
+
 // Text that overwrites its characters before they go back to the heap or the stack: for
 // passwords. Every change that shortens the text or moves it to a larger buffer goes through this
 // class and wipes what it leaves, so no reallocation leaves a copy behind. Only a const reference
@@ -72,16 +84,6 @@ public:
     bool operator!=(const BasicWipedString& other) const { return text_ != other.text_; }
 
 private:
-    // Through a volatile pointer, so the compiler cannot drop stores to memory about to be freed.
-    static void WipeText(Text& text)
-    {
-        volatile Char* at = &text[0];
-        for (std::size_t i = 0; i < text.size(); ++i)
-        {
-            at[i] = Char();
-        }
-    }
-
     Text text_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/SimpleBuffer.h"
+#include "Core/WipedString.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,7 @@ public:
     // machine key, other entropy, a damaged or short blob, a missing or unsafe key file); the
     // reason is logged and returned in `reason`, which never holds any of the data.
     static bool Unprotect(Core::ConstBufferDescriptor blob, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
-                          std::string& plain, std::string& reason);
+                          Core::WipedString& plain, std::string& reason);
 
     // A blob of the plain bytes for Unprotect. False, with the reason logged and returned, when
     // the machine key cannot be used.

@@ -58,10 +58,10 @@ bool DataProtectionPosix::Refuse(const char* operation, const std::string& why, 
 }
 
 bool DataProtectionPosix::Unprotect(Core::ConstBufferDescriptor blob, const Core::ConstBufferDescriptor* entropy,
-                                    unsigned long flags, std::string& plain, std::string& reason) const
+                                    unsigned long flags, Core::WipedString& plain, std::string& reason) const
 {
     const char* const operation = "Unable to unprotect data";
-    plain.clear();
+    plain.Clear();
     if ((flags & DataProtection::FlagLocalMachine) == 0)
     {
         return Refuse(operation, "only machine-bound protection is available (the local machine flag is missing)",
@@ -136,7 +136,7 @@ bool DataProtectionPosix::Unprotect(Core::ConstBufferDescriptor blob, const Core
                       "(another machine key, other entropy or damaged data)",
                       reason);
     }
-    plain.swap(output);
+    plain = std::move(output);
     reason.clear();
     return true;
 }
@@ -204,6 +204,18 @@ bool DataProtectionPosix::Protect(Core::ConstBufferDescriptor plain, const Core:
     blob.swap(output);
     reason.clear();
     return true;
+}
+
+bool DataProtection::Unprotect(Core::ConstBufferDescriptor blob, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
+                               Core::WipedString& plain, std::string& reason)
+{
+    return DataProtectionPosix(DataProtectionPosix::GetMachineKeyFile()).Unprotect(blob, entropy, flags, plain, reason);
+}
+
+bool DataProtection::Protect(Core::ConstBufferDescriptor plain, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
+                             std::vector<std::uint8_t>& blob, std::string& reason)
+{
+    return DataProtectionPosix(DataProtectionPosix::GetMachineKeyFile()).Protect(plain, entropy, flags, blob, reason);
 }
 
 }} // namespace Torvex::Crypto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/SimpleBuffer.h"
+#include "Core/WipedString.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -30,7 +31,7 @@ public:
 
     // As DataProtection::Unprotect and Protect, with this object's key file.
     bool Unprotect(Core::ConstBufferDescriptor blob, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
-                   std::string& plain, std::string& reason) const;
+                   Core::WipedString& plain, std::string& reason) const;
     bool Protect(Core::ConstBufferDescriptor plain, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
                  std::vector<std::uint8_t>& blob, std::string& reason) const;
 

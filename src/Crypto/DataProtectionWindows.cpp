@@ -46,9 +46,9 @@ bool RefuseWithSystemError(const char* operation, const boost::system::error_cod
 } // namespace
 
 bool DataProtection::Unprotect(Core::ConstBufferDescriptor blob, const Core::ConstBufferDescriptor* entropy, unsigned long flags,
-                               std::string& plain, std::string& reason)
+                               Core::WipedString& plain, std::string& reason)
 {
-    plain.clear();
+    plain.Clear();
     const char* const operation = "unprotect";
     if (!FitsDword(blob.size) || (entropy != nullptr && !FitsDword(entropy->size)))
     {
@@ -69,7 +69,7 @@ bool DataProtection::Unprotect(Core::ConstBufferDescriptor blob, const Core::Con
     }
     // The plain bytes are overwritten before the system's copy is freed.
     const Core::SecretLocalMemoryWindows<BYTE> owner(output.pbData);
-    plain.assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    plain = std::string(reinterpret_cast<const char*>(output.pbData), output.cbData);
     reason.clear();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Framework/ApplicationInfoPosix.h"
 
+#include "Framework/ApplicationInfo.h"
 #include "Core/RuntimeException.h"
 #include "Core/StringConversion.h"
 
@@ -128,5 +129,24 @@ void ApplicationInfoPosix::SplitPath(const std::string& path, std::string& direc
     directory = path.substr(0, slash);
     name = path.substr(slash + 1);
 }
+
+ApplicationInfo::ApplicationInfo()
+{
+    const std::string path = ApplicationInfoPosix::ReadExecutablePath();
+    executablePath_ = Core::Utf8ToWide(path);
+
+    // /proc/self/exe is already absolute, so it is its own full form.
+    std::string directory;
+    std::string name;
+    ApplicationInfoPosix::SplitPath(path, directory, name);
+    executableDirectory_ = Core::Utf8ToWide(directory);
+    executableName_ = Core::Utf8ToWide(name);
+
+    commandLine_ = ApplicationInfoPosix::JoinArguments(ApplicationInfoPosix::ReadArguments());
+    workingDirectory_ = Core::Utf8ToWide(ApplicationInfoPosix::ReadWorkingDirectory());
+    processId_ = ApplicationInfoPosix::ReadProcessId();
+}
+
+ApplicationInfo::~ApplicationInfo() = default;
 
 }} // namespace Torvex::Framework

@@ -135,10 +135,10 @@ boost::shared_ptr<Pkcs12::IX509CertificateAndPrivateKey> TlsCertificateManager::
 Core::WipedString TlsCertificateManager::DecryptString(std::string protectedText, const unsigned char* entropy,
                                                        std::uint64_t entropyLength)
 {
-    std::string result;
+    Core::WipedString result;
     if (protectedText.empty())
     {
-        return Core::WipedString();
+        return result;
     }
     const Core::SimpleBuffer bytes = Core::Base64Decode(protectedText);
 
@@ -160,7 +160,7 @@ Core::WipedString TlsCertificateManager::DecryptString(std::string protectedText
             << Core::TagOperatorReason("stored password cannot be unprotected: " +
                                           (reason.empty() ? std::string("its blob is too large") : reason));
     }
-    return Core::WipedString(std::move(result));
+    return result;
 }
 
 }} // namespace Torvex::Vorn

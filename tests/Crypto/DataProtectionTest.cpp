@@ -90,12 +90,12 @@ TEST_F(DataProtectionTest, RoundTripKeepsEveryByte)
             EXPECT_EQ("TVDP\x01", std::string(blob.begin(), blob.begin() + 5));
 
             const ConstBufferDescriptor entropyView = withEntropy != nullptr ? BytesView(*withEntropy) : ConstBufferDescriptor{};
-            std::string result = "stale";
+            WipedString result(std::string("stale"));
             std::string reason = "stale";
             EXPECT_TRUE(protection_.Unprotect(BytesView(blob), withEntropy != nullptr ? &entropyView : nullptr,
                                               LocalMachine | DataProtection::FlagUiForbidden, result, reason))
                 << reason;
-            EXPECT_EQ(plain, result);
+            EXPECT_EQ(plain, result.Get());
             EXPECT_EQ("", reason);
         }
     }
@@ -113,10 +113,10 @@ TEST_F(DataProtectionTest, NoEntropyAndEmptyEntropyAreTheSame)
     const std::vector<std::uint8_t> blob = Protect("secret", nullptr);
     const std::string empty;
     const ConstBufferDescriptor emptyView = BytesView(empty);
-    std::string plain;
+    WipedString plain;
     std::string reason;
     EXPECT_TRUE(protection_.Unprotect(BytesView(blob), &emptyView, LocalMachine, plain, reason)) << reason;
-    EXPECT_EQ("secret", plain);
+    EXPECT_EQ("secret", plain.Get());
 }
 
 TEST_F(DataProtectionTest, RefusesBlobsThatDoNotMatch)
@@ -160,12 +160,12 @@ TEST_F(DataProtectionTest, RefusesBlobsThatDoNotMatch)
     {
         SCOPED_TRACE(refusal.name);
         const ConstBufferDescriptor entropyView = refusal.entropy != nullptr ? BytesView(*refusal.entropy) : ConstBufferDescriptor{};
-        std::string plain = "stale";
+        WipedString plain(std::string("stale"));
         std::string reason;
         EXPECT_FALSE(DataProtectionPosix(refusal.key)
                          .Unprotect(BytesView(refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
                                     refusal.flags, plain, reason));
-        EXPECT_EQ("", plain);
+        EXPECT_EQ("", plain.Get());
         EXPECT_NE(std::string::npos, reason.find(refusal.reason)) << reason;
         EXPECT_EQ(std::string::npos, reason.find("secret"));
     }
@@ -182,11 +182,11 @@ TEST_F(DataProtectionTest, EveryFlippedBitIsRefused)
         {
             std::vector<std::uint8_t> damaged = blob;
             damaged[byte] = static_cast<std::uint8_t>(damaged[byte] ^ (1u << bit));
-            std::string plain;
+            WipedString plain;
             std::string reason;
             EXPECT_FALSE(protection_.Unprotect(BytesView(damaged), &entropyView, LocalMachine, plain, reason))
                 << "byte " << byte << " bit " << bit;
-            EXPECT_EQ("", plain);
+            EXPECT_EQ("", plain.Get());
         }
     }
 }
@@ -227,7 +227,7 @@ TEST_F(DataProtectionTest, RefusesUnsafeKeyFilesAndSaysWhy)
 TEST_F(DataProtectionTest, RefusalReasonGoesToTheLog)
 {
     const boost::filesystem::path file = WriteKey("logged.key", std::string(32, 'k'), 0644);
-    std::string plain;
+    WipedString plain;
     std::string reason;
     const std::vector<std::uint8_t> blob = Protect("x", nullptr);
     EXPECT_FALSE(DataProtectionPosix(file).Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason));
@@ -256,10 +256,10 @@ TEST_F(DataProtectionTest, SymbolicLinkToASafeKeyIsFollowed)
     const boost::filesystem::path link = folder_.Path() / "link.key";
     boost::filesystem::create_symlink(keyFile_, link);
     const std::vector<std::uint8_t> blob = Protect("through a link", nullptr);
-    std::string plain;
+    WipedString plain;
     std::string reason;
     EXPECT_TRUE(DataProtectionPosix(link).Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason)) << reason;
-    EXPECT_EQ("through a link", plain);
+    EXPECT_EQ("through a link", plain.Get());
 }
 
 // "u/link/../machine.key" with u/link -> evil/sub is evil/machine.key for the kernel: the key is
@@ -312,9 +312,9 @@ TEST_F(DataProtectionTest, FrontUsesTheKeyNamedByTheEnvironment)
     std::vector<std::uint8_t> blob;
     std::string reason;
     ASSERT_TRUE(DataProtection::Protect(BytesView(std::string("front")), nullptr, LocalMachine, blob, reason)) << reason;
-    std::string plain;
+    WipedString plain;
     EXPECT_TRUE(protection_.Unprotect(BytesView(blob), nullptr, LocalMachine, plain, reason)) << reason;
-    EXPECT_EQ("front", plain);
+    EXPECT_EQ("front", plain.Get());
 
     environment.Set("TORVEX_MACHINE_KEY", boost::none);
     EXPECT_EQ(boost::filesystem::path("/etc/torvex/machine.key"), DataProtectionPosix::GetMachineKeyFile());

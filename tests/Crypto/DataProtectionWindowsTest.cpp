@@ -52,10 +52,10 @@ TEST(DataProtectionWindowsTest, RoundTripKeepsEveryByte)
                 EXPECT_EQ(std::string::npos, std::string(blob.begin(), blob.end()).find(plain));
             }
             const ConstBufferDescriptor entropyView = BytesView(entropy);
-            std::string out = "left over";
+            WipedString out(std::string("left over"));
             std::string reason = "left over";
             ASSERT_TRUE(DataProtection::Unprotect(BytesView(blob), &entropyView, flags, out, reason)) << reason;
-            EXPECT_EQ(plain, out);
+            EXPECT_EQ(plain, out.Get());
             EXPECT_EQ("", reason);
         }
     }
@@ -71,10 +71,10 @@ TEST(DataProtectionWindowsTest, NoEntropyAndEmptyEntropyAreTheSame)
     {
         for (const ConstBufferDescriptor* entropy : {static_cast<const ConstBufferDescriptor*>(nullptr), &emptyView})
         {
-            std::string plain;
+            WipedString plain;
             std::string reason;
             EXPECT_TRUE(DataProtection::Unprotect(BytesView(*blob), entropy, LocalMachine, plain, reason)) << reason;
-            EXPECT_EQ("pw", plain);
+            EXPECT_EQ("pw", plain.Get());
         }
     }
 }
@@ -109,11 +109,11 @@ TEST(DataProtectionWindowsTest, RefusesBlobsThatDoNotMatch)
         SCOPED_TRACE(refusal.name);
         const ConstBufferDescriptor entropyView =
             refusal.entropy != nullptr ? BytesView(*refusal.entropy) : ConstBufferDescriptor{nullptr, 0};
-        std::string plain = "left over";
+        WipedString plain(std::string("left over"));
         std::string reason;
         EXPECT_FALSE(DataProtection::Unprotect(BytesView(*refusal.blob), refusal.entropy != nullptr ? &entropyView : nullptr,
                                                LocalMachine, plain, reason));
-        EXPECT_EQ("", plain);
+        EXPECT_EQ("", plain.Get());
         EXPECT_NE("", reason);
         EXPECT_NE(std::string::npos, reason.find("(system:")) << reason;
         EXPECT_EQ(std::string::npos, reason.find("secret")) << reason;

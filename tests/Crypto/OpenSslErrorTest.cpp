@@ -39,10 +39,10 @@ class LogFolder
 public:
     explicit LogFolder(const boost::filesystem::path& root) : logs(root / "logs")
     {
-        Torvex::Test::PrepareProgramLogFolder(root, "test_openssl");
+        Torvex::Test::PrepareProgramLogFolder(root, "test_crypto");
         LogProducerFactory::Instance();
         LoggingService::Instance().Configure(2, static_cast<int>(LogLevel::Debug), Utf8ToWide(logs.string()),
-                                             L"test_openssl", boost::none, 1000, 30, false);
+                                             L"test_crypto", boost::none, 1000, 30, false);
     }
 
     // Everything logged so far, from every log file of the folder.

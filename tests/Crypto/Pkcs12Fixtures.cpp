@@ -316,6 +316,15 @@ Identity::Identity()
     secondCertificate = MakeCertificate(secondKey.get(), "second.quorvel.test", 3, issuerKey.get(), issuer.get());
 }
 
+Bytes Encode(const PKCS12* container)
+{
+    unsigned char* der = nullptr;
+    const int length = i2d_PKCS12(container, &der);
+    const Torvex::Crypto::detail::OpenSslMemoryPointer owned(der);
+    Require(length, "i2d_PKCS12");
+    return Bytes(der, der + length);
+}
+
 Bytes BuildContainer(const ContainerLayout& layout)
 {
     const Identity& identity = Identity::Shared();
@@ -402,11 +411,7 @@ Bytes BuildContainer(const ContainerLayout& layout)
                     "X509_ALGOR_set0");
         }
     }
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container.get(), &der);
-    Require(length, "i2d_PKCS12");
-    Bytes bytes(der, der + length);
-    OPENSSL_free(der);
+    Bytes bytes = Encode(container.get());
 
     if (layout.macDigest == NID_pbmac1)
     {

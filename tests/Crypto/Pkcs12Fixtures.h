@@ -109,6 +109,9 @@ private:
 // A DER container built part by part with the OpenSSL API.
 Bytes BuildContainer(const ContainerLayout& layout);
 
+// The container's DER; throws when OpenSSL cannot encode it.
+Bytes Encode(const PKCS12* container);
+
 // The same container in BER: the outer structures with indefinite lengths and the authenticated
 // safe's OCTET STRING split into constructed chunks.
 Bytes ToBerConstructed(const Bytes& der);

@@ -82,11 +82,7 @@ Bytes WithPbmac1(const ContainerLayout& layout, const char* macDataCount = nullp
         // Handed out read-only; rewritten in place on purpose.
         SetCount(const_cast<ASN1_INTEGER*>(count), macDataCount);
     }
-    unsigned char* out = nullptr;
-    const int length = i2d_PKCS12(container.get(), &out);
-    Bytes result(out, out + (length > 0 ? length : 0));
-    OPENSSL_free(out);
-    return result;
+    return Pkcs12Fixtures::Encode(container.get());
 }
 
 // What one reading should give: the answer, its reason (AnyReason: not checked) and lines the

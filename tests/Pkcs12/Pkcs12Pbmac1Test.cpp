@@ -3,6 +3,7 @@
 
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
+#include "Crypto/OpenSslPointer.h"
 #include "Crypto/Pkcs12Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +26,12 @@ namespace {
 
 const std::string Password = "Pbmac1-Passw0rd";
 
-struct Pkcs12Free
-{
-    void operator()(PKCS12* container) const { PKCS12_free(container); }
-};
-using Pkcs12Pointer = std::unique_ptr<PKCS12, Pkcs12Free>;
+using Pkcs12Pointer = Torvex::Crypto::detail::OpenSslPkcs12Pointer;
 
 Pkcs12Pointer Decode(const Pkcs12Fixtures::Bytes& der)
 {
     const unsigned char* cursor = der.data();
     return Pkcs12Pointer(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
-}
-
-Pkcs12Fixtures::Bytes Encode(PKCS12* container)
-{
-    unsigned char* out = nullptr;
-    const int length = i2d_PKCS12(container, &out);
-    Pkcs12Fixtures::Bytes der(out, out + (length > 0 ? length : 0));
-    OPENSSL_free(out);
-    return der;
 }
 
 // An AES container (PBES2 bags) whose classic MAC is replaced by a PBMAC1 one.
@@ -57,7 +45,7 @@ Pkcs12Fixtures::Bytes MakePbmac1Container(const EVP_MD* digest, int saltLength, 
     EXPECT_NE(nullptr, container);
     Pkcs12Pbmac1::Set(container.get(), Password.c_str(), static_cast<int>(Password.size()), iterations, saltLength,
                       digest);
-    return Encode(container.get());
+    return Pkcs12Fixtures::Encode(container.get());
 }
 
 bool Verifies(const Pkcs12Fixtures::Bytes& der, const std::string& password)

@@ -32,6 +32,11 @@ using BagPointer = detail::OpenSslPointer<PKCS12_SAFEBAG, PKCS12_SAFEBAG_free>;
 using BagStackPointer = detail::OpenSslSafeBagStackPointer;
 using AttributePointer = detail::OpenSslPointer<X509_ATTRIBUTE, X509_ATTRIBUTE_free>;
 
+void FreeStackOnly(STACK_OF(X509)* stack) noexcept
+{
+    sk_X509_free(stack);
+}
+
 template <class T>
 T* Require(T* value, const char* what)
 {
@@ -270,11 +275,7 @@ Bytes Container(std::vector<PartPointer> parts, const EVP_MD* macDigest)
     }
     const detail::OpenSslPkcs12Pointer container(Require(PKCS12_add_safes(stack.get(), 0), "PKCS12_add_safes"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, macDigest) == 1, "MAC");
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container.get(), &der);
-    const detail::OpenSslMemoryPointer owned(der);
-    Require(length > 0, "i2d_PKCS12");
-    return Bytes(der, der + length);
+    return Encode(container.get());
 }
 
 std::vector<PartPointer> Parts(PartPointer first, PartPointer second)
@@ -312,22 +313,17 @@ Bytes NamedLegacyContainer()
 {
     Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider();
     const Identity& identity = Identity::Shared();
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chain(
-        sk_X509_new_null(), [](STACK_OF(X509)* stack) { sk_X509_free(stack); });
+    // The stack borrows the shared identity's certificates.
+    const detail::OpenSslPointer<STACK_OF(X509), FreeStackOnly> chain(sk_X509_new_null());
     sk_X509_push(chain.get(), identity.Issuer());
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(
+    const detail::OpenSslPkcs12Pointer container(
         PKCS12_create(Password.c_str(), "Site \xC3\xA9t\xC3\xA9", identity.LeafKey(), identity.Leaf(), chain.get(),
-                      NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 2048, 0),
-        PKCS12_free);
+                      NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 2048, 2048, 0));
     if (container == nullptr)
     {
         throw std::runtime_error("fixture: PKCS12_create failed");
     }
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container.get(), &der);
-    Bytes bytes(der, der + (length > 0 ? length : 0));
-    OPENSSL_free(der);
-    return bytes;
+    return Encode(container.get());
 }
 
 void ExpectConvertedCopy(const Bytes& original, const Bytes& copy, const std::string& mac)

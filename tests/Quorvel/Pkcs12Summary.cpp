@@ -1,6 +1,7 @@
 #include "Pkcs12Summary.h"
 
 #include "Crypto/OpenSslManager.h"
+#include "Crypto/OpenSslPointer.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 #include "Pkcs12/ProtectionAlgorithm.h"
 
@@ -8,9 +9,10 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
+
+namespace detail = Torvex::Crypto::detail;
 
 std::string Hex(const unsigned char* data, int length)
 {
@@ -59,16 +61,14 @@ std::string Describe(const X509_ALGOR* algorithm)
     {
         return OBJ_nid2sn(nid);
     }
-    std::unique_ptr<PBE2PARAM, void (*)(PBE2PARAM*)> pbes2(
-        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)),
-        PBE2PARAM_free);
+    const detail::OpenSslPbes2ParametersPointer pbes2(
+        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
     if (pbes2 == nullptr)
     {
         return "PBES2 (undecodable)";
     }
-    std::unique_ptr<PBKDF2PARAM, void (*)(PBKDF2PARAM*)> pbkdf2(
-        static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)),
-        PBKDF2PARAM_free);
+    const detail::OpenSslPbkdf2ParametersPointer pbkdf2(
+        static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)));
     if (pbkdf2 == nullptr || pbkdf2->salt->type != V_ASN1_OCTET_STRING)
     {
         return "PBES2 (no PBKDF2)";
@@ -98,8 +98,7 @@ std::string KeyEncoding(const PKCS12_SAFEBAG* bag, const char* password)
     {
         return Der<PKCS8_PRIV_KEY_INFO, i2d_PKCS8_PRIV_KEY_INFO>(PKCS12_SAFEBAG_get0_p8inf(bag));
     }
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> key(PKCS12_decrypt_skey(bag, password, -1),
-                                                                          PKCS8_PRIV_KEY_INFO_free);
+    const detail::OpenSslPrivateKeyInfoPointer key(PKCS12_decrypt_skey(bag, password, -1));
     return key != nullptr ? Der<PKCS8_PRIV_KEY_INFO, i2d_PKCS8_PRIV_KEY_INFO>(key.get()) : "";
 }
 
@@ -148,7 +147,7 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12
         {
         case NID_certBag:
         {
-            std::unique_ptr<X509, void (*)(X509*)> certificate(PKCS12_SAFEBAG_get1_cert(bag), X509_free);
+            const detail::OpenSslX509Pointer certificate(PKCS12_SAFEBAG_get1_cert(bag));
             if (certificate == nullptr)
             {
                 return false;
@@ -164,8 +163,7 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12
             {
                 break;
             }
-            std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> decrypted(nullptr,
-                                                                                        PKCS8_PRIV_KEY_INFO_free);
+            detail::OpenSslPrivateKeyInfoPointer decrypted;
             const PKCS8_PRIV_KEY_INFO* info = PKCS12_SAFEBAG_get0_p8inf(bag);
             if (PKCS12_SAFEBAG_get_nid(bag) == NID_pkcs8ShroudedKeyBag)
             {
@@ -175,8 +173,7 @@ bool ReadBags(const STACK_OF(PKCS12_SAFEBAG)* bags, const char* password, Pkcs12
                 decrypted.reset(PKCS12_decrypt_skey(bag, password, -1));
                 info = decrypted.get();
             }
-            std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(info != nullptr ? EVP_PKCS82PKEY(info) : nullptr,
-                                                               EVP_PKEY_free);
+            const detail::OpenSslEvpPKeyPointer key(info != nullptr ? EVP_PKCS82PKEY(info) : nullptr);
             if (key == nullptr)
             {
                 return false;
@@ -199,8 +196,7 @@ Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::s
     Torvex::Crypto::OpenSslManager::Instance().LoadLegacyProvider();
     Pkcs12Summary summary;
     const unsigned char* cursor = der.data();
-    std::unique_ptr<PKCS12, void (*)(PKCS12*)> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())),
-                                                         PKCS12_free);
+    const detail::OpenSslPkcs12Pointer container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     if (container == nullptr)
     {
         summary.problem = "not PKCS#12";
@@ -222,13 +218,11 @@ Pkcs12Summary SummarizePkcs12(const std::vector<std::uint8_t>& der, const std::s
     summary.mac = mac.Describe() + " salt " + std::to_string(mac.salt.size()) + " iterations " +
                   std::to_string(mac.iterations);
 
-    std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> parts(
-        PKCS12_unpack_authsafes(container.get()), [](STACK_OF(PKCS7)* stack) { sk_PKCS7_pop_free(stack, PKCS7_free); });
+    const detail::OpenSslPkcs7StackPointer parts(PKCS12_unpack_authsafes(container.get()));
     for (int i = 0; parts != nullptr && i < sk_PKCS7_num(parts.get()); ++i)
     {
         PKCS7* part = sk_PKCS7_value(parts.get(), i);
-        std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)> bags(
-            nullptr, [](STACK_OF(PKCS12_SAFEBAG)* stack) { sk_PKCS12_SAFEBAG_pop_free(stack, PKCS12_SAFEBAG_free); });
+        detail::OpenSslSafeBagStackPointer bags;
         const int type = OBJ_obj2nid(part->type);
         if (type == NID_pkcs7_data)
         {

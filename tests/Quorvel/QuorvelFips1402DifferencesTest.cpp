@@ -57,16 +57,6 @@ void Require(int result, const char* what)
     }
 }
 
-Bytes ToDer(PKCS12* container)
-{
-    unsigned char* der = nullptr;
-    const int length = i2d_PKCS12(container, &der);
-    Require(length, "i2d_PKCS12");
-    Bytes bytes(der, der + length);
-    OPENSSL_free(der);
-    return bytes;
-}
-
 // A key on the named curve ("SM2" for an SM2 key), its parameters written in full when
 // `explicitParameters`, in a certificate that the fixture issuer signs, both encrypted with AES.
 Bytes CurveContainer(const char* curve, bool explicitParameters)
@@ -97,7 +87,7 @@ Bytes CurveContainer(const char* curve, bool explicitParameters)
                               NID_aes_256_cbc, 2048, 2048, 0),
                 "PKCS12_create"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, EVP_sha256()), "MAC");
-    return ToDer(container.get());
+    return Encode(container.get());
 }
 
 // The fixture's leaf and key, the certificate bag carrying `attribute` as a BOOLEAN of `value`.
@@ -120,7 +110,7 @@ Bytes BooleanAttributeContainer(int attribute, bool value)
     const Torvex::Crypto::detail::OpenSslPkcs7StackPointer parts(rawParts);
     const OpenSslPointer<PKCS12, PKCS12_free> container(Require(PKCS12_add_safes(parts.get(), 0), "safes"));
     Require(PKCS12_set_mac(container.get(), Password.c_str(), -1, nullptr, 0, 2048, EVP_sha256()), "MAC");
-    return ToDer(container.get());
+    return Encode(container.get());
 }
 
 ContainerLayout Layout(const Protection& key, const Protection& certificates, const char* password)

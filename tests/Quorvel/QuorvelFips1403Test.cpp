@@ -5,6 +5,7 @@
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
+#include "Crypto/OpenSslPointer.h"
 #include "Crypto/Pkcs12Fixtures.h"
 #include "Pkcs12/Pkcs12Pbmac1.h"
 
@@ -33,24 +34,15 @@ const std::string Compliant = "Certificate validated successfully and is complia
 const std::string NotCompliant1403 = "Certificate is not FIPS 140-3 compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
 
-struct Pkcs12Free
-{
-    void operator()(PKCS12* container) const { PKCS12_free(container); }
-};
-
 // The layout's container with its classic MAC replaced by PBMAC1 (HMAC and PRF `digest`).
 Bytes WithPbmac1(const ContainerLayout& layout, int saltLength, int iterations, const EVP_MD* digest = EVP_sha256())
 {
     const Bytes der = BuildContainer(layout);
     const unsigned char* cursor = der.data();
-    const std::unique_ptr<PKCS12, Pkcs12Free> container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
+    const Torvex::Crypto::detail::OpenSslPkcs12Pointer container(d2i_PKCS12(nullptr, &cursor, static_cast<long>(der.size())));
     Pkcs12Pbmac1::Set(container.get(), Password.c_str(), static_cast<int>(Password.size()), iterations, saltLength,
                       digest);
-    unsigned char* out = nullptr;
-    const int length = i2d_PKCS12(container.get(), &out);
-    Bytes result(out, out + (length > 0 ? length : 0));
-    OPENSSL_free(out);
-    return result;
+    return Encode(container.get());
 }
 
 ContainerLayout Aes()

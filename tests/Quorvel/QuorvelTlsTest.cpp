@@ -20,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,10 +110,11 @@ Pkcs12Fixtures::Bytes Write(const Credentials& credentials, FipsStandard standar
     const Torvex::Crypto::detail::OpenSslPkcs12Pointer created(
         PKCS12_create(Password.c_str(), nullptr, credentials.key, credentials.leaf.get(), credentials.others.get(),
                       NID_aes_256_cbc, NID_aes_256_cbc, 2048, 2048, 0));
-    unsigned char* der = nullptr;
-    const int length = created != nullptr ? i2d_PKCS12(created.get(), &der) : 0;
-    const Pkcs12Fixtures::Bytes original(der, der + (length > 0 ? length : 0));
-    OPENSSL_free(der);
+    if (created == nullptr)
+    {
+        throw std::runtime_error("fixture: PKCS12_create failed");
+    }
+    const Pkcs12Fixtures::Bytes original = Pkcs12Fixtures::Encode(created.get());
     const std::wstring password(Password.begin(), Password.end());
     const Torvex::Core::SimpleBuffer converted = Torvex::Pkcs12::Pkcs12Converter::Convert(
         Torvex::Core::ConstBufferDescriptor{original.data(), original.size()}, password, password, standard, 2048);
