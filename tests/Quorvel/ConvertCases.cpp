@@ -47,6 +47,16 @@ std::string CarriedCaseName(const ::testing::TestParamInfo<CarriedCase>& info)
     return info.param.name;
 }
 
+void PrintTo(const UsageCase& usageCase, std::ostream* stream)
+{
+    *stream << usageCase.name;
+}
+
+std::string UsageCaseName(const ::testing::TestParamInfo<UsageCase>& info)
+{
+    return info.param.name;
+}
+
 std::string Shown(const fs::path& path)
 {
     return fs::path(path).make_preferred().string();
@@ -103,6 +113,23 @@ const std::vector<FailureCase> FailureCases = {
          return std::vector<std::string>{"-overwrite", Shown(work / "in.pfx"), Shown(work / "folder")};
      },
      Password, "OUT", "is not a regular file (a folder)" + ReplaceAdvice, {"folder", "in.pfx"}},
+};
+
+const std::vector<UsageCase> UsageCases = {
+    // Without -password-stdin the passwords are read as at a console: the new one twice.
+    {"NewPasswordsDiffer", {"-new-password", "IN", "OUT"}, {Password, "first", "second"},
+     "quorvel: /convert: the new passwords differ\n"},
+    {"NoNewPasswordLine", {"-password-stdin", "-new-password", "IN", "OUT"}, {Password},
+     "quorvel: -password-stdin: standard input holds no second line with the new password\n" + Usage},
+    {"NoPassword", {"IN", "OUT"}, {}, "quorvel: /convert: no password on standard input (an empty password is an "
+                                      "empty line)\n"},
+    {"PasswordOnCommandLine", {"IN", "OUT", Password}, {},
+     "quorvel: /convert takes no password on the command line: give it on standard input (-password-stdin) or at "
+     "the prompt\n" + Usage},
+    {"NoOutput", {"-password-stdin", "IN"}, {Password},
+     "quorvel: /convert needs the file to convert and the file to write\n" + Usage},
+    {"WithValidate", {"/validate", "-password-stdin", "IN", "OUT"}, {Password},
+     "quorvel: one command at a time: /validate, /validate-existing or /convert\n" + Usage},
 };
 
 } // namespace ConvertCases

@@ -42,6 +42,23 @@ std::string Shown(const boost::filesystem::path& path);
 // arguments IN and work/out.pfx.
 std::vector<std::string> InOut(const boost::filesystem::path& work);
 
+// A command line or input that /convert cannot use.
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> arguments;  // after "/convert"; IN and OUT stand for the paths
+    std::vector<std::string> inputLines;  // standard input, line by line
+    std::string errors;  // standard error
+};
+
+void PrintTo(const UsageCase& usageCase, std::ostream* stream);
+
+std::string UsageCaseName(const ::testing::TestParamInfo<UsageCase>& info);
+
+inline const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
+
+extern const std::vector<UsageCase> UsageCases;
+
 inline const std::string ReplaceAdvice = "; name a new file, or a regular file to replace";
 
 extern const std::vector<FailureCase> FailureCases;

@@ -1,7 +1,7 @@
 // quorvel /convert on the cases that both platforms check the same way: refused files become
 // copies that FIPS mode accepts, with the same certificates, key and attributes; files that hold
-// more are carried bag by bag; failures say why and leave nothing behind. The Linux suite also
-// checks the copies with the openssl tool and the log.
+// more are carried bag by bag; failures say why and leave nothing behind; command lines it cannot
+// use answer 1. The Linux suite also checks the copies with the openssl tool and the log.
 #include "Quorvel/ConvertCases.h"
 #include "Quorvel/ConvertFixtures.h"
 #include "Quorvel/QuorvelProcess.h"
@@ -175,5 +175,32 @@ TEST_P(QuorvelConvertFailureTest, SaysWhyAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertFailureTest, ::testing::ValuesIn(FailureCases), FailureCaseName);
 INSTANTIATE_TEST_SUITE_P(PlatformCases, QuorvelConvertFailureTest, ::testing::ValuesIn(PlatformFailureCases()),
                          FailureCaseName);
+
+class QuorvelConvertUsageTest : public QuorvelConvertCaseTest, public ::testing::WithParamInterface<UsageCase>
+{
+};
+
+// A command line or input that cannot be used answers 1 before anything is read or written.
+TEST_P(QuorvelConvertUsageTest, AnswersOneAndWritesNothing)
+{
+    InOut(work);
+    std::vector<std::string> arguments{"/convert"};
+    for (const std::string& argument : GetParam().arguments)
+    {
+        arguments.push_back(argument == "IN" ? In() : argument == "OUT" ? Out() : argument);
+    }
+    std::string input;
+    for (const std::string& line : GetParam().inputLines)
+    {
+        input += QuorvelProcess::Line(line);
+    }
+    const ChildResult result = quorvel.Run(arguments, input);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("", result.output);
+    EXPECT_EQ(GetParam().errors, result.errors);
+    EXPECT_EQ((std::vector<std::string>{"in.pfx"}), Names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertUsageTest, ::testing::ValuesIn(UsageCases), UsageCaseName);
 
 } // namespace

@@ -1,7 +1,7 @@
 // quorvel /convert end to end on Linux. The cases that both platforms check the same way are
 // QuorvelConvertCaseTest's; here the copies they make are also opened by the openssl tool and
 // checked for their permissions, the log is searched for the passwords, and the cases that need
-// Linux's own facilities run: file-size limits, devices, long names, JSON, usage errors.
+// Linux's own facilities run: file-size limits, devices, long names, JSON.
 #include "ConvertCases.h"
 #include "ConvertFixtures.h"
 #include "Pkcs12Summary.h"
@@ -42,7 +42,6 @@ const std::string NewPassword = "New-Passw0rd";
 const std::string Compliant = "Certificate validated successfully and is compliant\n";
 const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
 const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
-const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
 
 class QuorvelConvertTest : public ::testing::Test
 {
@@ -265,63 +264,6 @@ TEST_F(QuorvelConvertTest, NewPasswordFromStandardInput)
     EXPECT_EQ(std::string::npos, log.find(Password));
     EXPECT_EQ(std::string::npos, log.find(NewPassword));
 }
-
-struct UsageCase
-{
-    const char* name;
-    std::vector<std::string> arguments;  // after "/convert"; IN and OUT stand for the paths
-    std::string input;
-    std::string errors;  // standard error
-};
-
-void PrintTo(const UsageCase& usageCase, std::ostream* stream)
-{
-    *stream << usageCase.name;
-}
-
-const UsageCase UsageCases[] = {
-    // Without -password-stdin the passwords are read as at a console: the new one twice.
-    {"NewPasswordsDiffer", {"-new-password", "IN", "OUT"}, Password + "\nfirst\nsecond\n",
-     "quorvel: /convert: the new passwords differ\n"},
-    {"NoNewPasswordLine", {"-password-stdin", "-new-password", "IN", "OUT"}, Password + "\n",
-     "quorvel: -password-stdin: standard input holds no second line with the new password\n" + Usage},
-    {"NoPassword", {"IN", "OUT"}, "", "quorvel: /convert: no password on standard input (an empty password is an "
-                                      "empty line)\n"},
-    {"PasswordOnCommandLine", {"IN", "OUT", Password}, "",
-     "quorvel: /convert takes no password on the command line: give it on standard input (-password-stdin) or at "
-     "the prompt\n" + Usage},
-    {"NoOutput", {"-password-stdin", "IN"}, Password + "\n",
-     "quorvel: /convert needs the file to convert and the file to write\n" + Usage},
-    {"WithValidate", {"/validate", "-password-stdin", "IN", "OUT"}, Password + "\n",
-     "quorvel: one command at a time: /validate, /validate-existing or /convert\n" + Usage},
-};
-
-class QuorvelConvertUsageTest : public QuorvelConvertTest, public ::testing::WithParamInterface<UsageCase>
-{
-};
-
-std::string UsageName(const ::testing::TestParamInfo<UsageCase>& info)
-{
-    return info.param.name;
-}
-
-// A command line or input that cannot be used answers 1 before anything is read or written.
-TEST_P(QuorvelConvertUsageTest, AnswersOneAndWritesNothing)
-{
-    const fs::path in = Input(Rc2());
-    std::vector<std::string> arguments{"/convert"};
-    for (const std::string& argument : GetParam().arguments)
-    {
-        arguments.push_back(argument == "IN" ? in.string() : argument == "OUT" ? (work / "out.pfx").string() : argument);
-    }
-    const ChildResult result = Run(arguments, GetParam().input);
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ("", result.output);
-    EXPECT_EQ(GetParam().errors, result.errors);
-    EXPECT_EQ((std::vector<std::string>{"in.pfx"}), Names());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, QuorvelConvertUsageTest, ::testing::ValuesIn(UsageCases), UsageName);
 
 // -json gives one object for the copy, or for the file that failed, with the reason.
 TEST_F(QuorvelConvertTest, JsonAnswers)
