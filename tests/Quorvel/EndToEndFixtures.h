@@ -17,7 +17,10 @@ class TestFolder;
 class EndToEndFixtures
 {
 public:
-    EndToEndFixtures();
+    // The fixtures of this run, made when first asked for; a failure to make them throws
+    // std::runtime_error, which fails the test that asked.
+    static const EndToEndFixtures& Shared();
+
     ~EndToEndFixtures();
     EndToEndFixtures(const EndToEndFixtures&) = delete;
     EndToEndFixtures& operator=(const EndToEndFixtures&) = delete;
@@ -26,6 +29,8 @@ public:
     std::string Path(const std::string& name) const;
 
 private:
+    EndToEndFixtures();
+
     std::unique_ptr<TestFolder> owned_;
     boost::filesystem::path folder_;
 };

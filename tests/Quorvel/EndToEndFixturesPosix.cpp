@@ -139,6 +139,12 @@ EndToEndFixtures::EndToEndFixtures()
 
 EndToEndFixtures::~EndToEndFixtures() = default;
 
+const EndToEndFixtures& EndToEndFixtures::Shared()
+{
+    static const EndToEndFixtures fixtures;
+    return fixtures;
+}
+
 std::string EndToEndFixtures::Path(const std::string& name) const
 {
     return (folder_ / name).string();

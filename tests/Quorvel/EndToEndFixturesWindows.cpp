@@ -94,6 +94,12 @@ EndToEndFixtures::EndToEndFixtures() : owned_(std::make_unique<TestFolder>()), f
 
 EndToEndFixtures::~EndToEndFixtures() = default;
 
+const EndToEndFixtures& EndToEndFixtures::Shared()
+{
+    static const EndToEndFixtures fixtures;
+    return fixtures;
+}
+
 std::string EndToEndFixtures::Path(const std::string& name) const
 {
     return boost::filesystem::path(folder_ / name).make_preferred().string();

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <sstream>
 #include <algorithm>
@@ -177,25 +176,6 @@ private:
 class QuorvelEndToEndTest : public ::testing::Test
 {
 protected:
-    static std::unique_ptr<EndToEndFixtures> fixtures;
-    static std::string fixturesProblem;
-
-    static void SetUpTestSuite()
-    {
-        try
-        {
-            fixtures = std::make_unique<EndToEndFixtures>();
-        }
-        catch (const std::exception& problem)
-        {
-            fixturesProblem = problem.what();
-        }
-    }
-
-    static void TearDownTestSuite() { fixtures.reset(); }
-
-    void SetUp() override { ASSERT_NE(nullptr, fixtures) << "the fixtures could not be made: " << fixturesProblem; }
-
     // The build folder, which CTest names in the environment (the folder a test program is in).
     static std::string BinaryDir()
     {
@@ -235,16 +215,13 @@ protected:
         return text;
     }
 
-    static std::string Fixture(const std::string& name) { return fixtures->Path(name); }
+    static std::string Fixture(const std::string& name) { return EndToEndFixtures::Shared().Path(name); }
 
     const TestFolder homeFolder;
     const fs::path home = homeFolder.Path();
     // Absent unless a test writes it.
     fs::path config = home / "torvex.conf";
 };
-
-std::unique_ptr<EndToEndFixtures> QuorvelEndToEndTest::fixtures;
-std::string QuorvelEndToEndTest::fixturesProblem;
 
 // Cases only Linux checks: Latin-1 bytes on the command line, and reasons in the system's words.
 const ValidateCase LinuxValidateCases[] = {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,26 +25,7 @@ namespace {
 class QuorvelEndToEndWindowsTest : public ::testing::Test
 {
 protected:
-    static std::unique_ptr<EndToEndFixtures> fixtures;
-    static std::string fixturesProblem;
-
-    static void SetUpTestSuite()
-    {
-        try
-        {
-            fixtures = std::make_unique<EndToEndFixtures>();
-        }
-        catch (const std::exception& problem)
-        {
-            fixturesProblem = problem.what();
-        }
-    }
-
-    static void TearDownTestSuite() { fixtures.reset(); }
-
-    void SetUp() override { ASSERT_NE(nullptr, fixtures) << "the fixtures could not be made: " << fixturesProblem; }
-
-    static std::string Fixture(const std::string& name) { return fixtures->Path(name); }
+    static std::string Fixture(const std::string& name) { return EndToEndFixtures::Shared().Path(name); }
 
     ChildResult Run(const std::vector<std::string>& arguments, const std::string& input = "") const
     {
@@ -55,9 +35,6 @@ protected:
     const TestFolder home;
     const QuorvelProcess quorvel{home.Path()};
 };
-
-std::unique_ptr<EndToEndFixtures> QuorvelEndToEndWindowsTest::fixtures;
-std::string QuorvelEndToEndWindowsTest::fixturesProblem;
 
 // The shared cases give the program the fixtures' paths in Windows' own form.
 TEST_F(QuorvelEndToEndWindowsTest, FixturesAreNamedWithWindowsPaths)

@@ -1,39 +1,7 @@
 #include "Quorvel/QuorvelValidateTest.h"
 
-#include <exception>
-
 using namespace EndToEndCases;
 using namespace Torvex::Test;
-
-std::unique_ptr<EndToEndFixtures> QuorvelValidateTest::fixtures;
-std::string QuorvelValidateTest::fixturesProblem;
-
-void QuorvelValidateTest::SetUpTestSuite()
-{
-    try
-    {
-        fixtures = std::make_unique<EndToEndFixtures>();
-    }
-    catch (const std::exception& problem)
-    {
-        fixturesProblem = problem.what();
-    }
-}
-
-void QuorvelValidateTest::TearDownTestSuite()
-{
-    fixtures.reset();
-}
-
-void QuorvelValidateTest::SetUp()
-{
-    ASSERT_NE(nullptr, fixtures) << "the fixtures could not be made: " << fixturesProblem;
-}
-
-std::string QuorvelValidateTest::Fixture(const std::string& name)
-{
-    return fixtures->Path(name);
-}
 
 TEST_P(QuorvelValidateTest, AnswersForEachKindOfContainer)
 {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 // quorvel /validate on one case of a table (EndToEndCases::ValidateCases, and each platform's own),
@@ -15,16 +14,8 @@
 class QuorvelValidateTest : public ::testing::TestWithParam<EndToEndCases::ValidateCase>
 {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    void SetUp() override;
-
-    static std::string Fixture(const std::string& name);
+    static std::string Fixture(const std::string& name) { return Torvex::Test::EndToEndFixtures::Shared().Path(name); }
 
     const Torvex::Test::TestFolder home;
     const Torvex::Test::QuorvelProcess quorvel{home.Path()};
-
-private:
-    static std::unique_ptr<Torvex::Test::EndToEndFixtures> fixtures;
-    static std::string fixturesProblem;
 };
