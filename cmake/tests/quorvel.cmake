@@ -1,3 +1,20 @@
+# The /validate cases that both platforms check the same way (QuorvelValidateTest), on fixtures
+# that each platform makes its own way, with the program started as each platform starts it.
+set(quorvel_end_to_end_sources
+  tests/Quorvel/EndToEndCases.cpp
+  tests/Quorvel/EndToEndFixtures${QUORVEL_PLATFORM}.cpp
+  tests/Quorvel/QuorvelProcess${QUORVEL_PLATFORM}.cpp
+  tests/Quorvel/QuorvelValidateTest.cpp)
+
+# The /convert cases that both platforms check the same way (QuorvelConvertCaseTest), with the
+# failures of each platform's own.
+set(quorvel_convert_sources
+  tests/Quorvel/ConvertCases.cpp
+  tests/Quorvel/ConvertCases${QUORVEL_PLATFORM}.cpp
+  tests/Quorvel/ConvertFixtures.cpp
+  tests/Quorvel/QuorvelConvertCaseTest.cpp
+  tests/Quorvel/QuorvelProcess${QUORVEL_PLATFORM}.cpp)
+
 if(WIN32)
   # The tool under Wine is compared with the Linux program by scripts/windows-compare.sh; the
   # stored settings, written by quorvel-store.exe or by hand with "reg add", are read end to end
@@ -21,6 +38,7 @@ if(WIN32)
   # and Latin-1 command-line bytes.
   quorvel_test(test_quorvel
     SOURCES
+      ${quorvel_end_to_end_sources}
       tests/Quorvel/QuorvelEndToEndWindowsTest.cpp
       tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12
@@ -39,8 +57,8 @@ if(WIN32)
   # /convert under Wine: refused files become compliant copies; failures leave nothing behind.
   quorvel_test(test_quorvel_convert
     SOURCES
+      ${quorvel_convert_sources}
       tests/Quorvel/QuorvelConvertWindowsTest.cpp
-      tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12
@@ -49,6 +67,7 @@ if(WIN32)
 else()
   quorvel_test(test_quorvel
     SOURCES
+      ${quorvel_end_to_end_sources}
       tests/Quorvel/QuorvelEndToEndTest.cpp
     LIBRARIES Boost::filesystem Threads::Threads
     LABELS quorvel)
@@ -77,8 +96,8 @@ else()
   # /convert: refused files become compliant copies; failures leave nothing behind.
   quorvel_test(test_quorvel_convert
     SOURCES
+      ${quorvel_convert_sources}
       tests/Quorvel/QuorvelConvertTest.cpp
-      tests/Quorvel/ConvertFixtures.cpp
       tests/Quorvel/Pkcs12Summary.cpp
       tests/Crypto/Pkcs12Fixtures.cpp
     LIBRARIES torvex_pkcs12 Boost::filesystem

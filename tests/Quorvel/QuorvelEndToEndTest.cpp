@@ -1,3 +1,7 @@
+#include "Quorvel/EndToEndCases.h"
+#include "Quorvel/EndToEndFixtures.h"
+#include "Quorvel/QuorvelProcess.h"
+#include "Quorvel/QuorvelValidateTest.h"
 #include "Support/FileContents.h"
 #include "Support/RunChild.h"
 #include "Support/TestFolder.h"
@@ -10,40 +14,21 @@
 #include <sstream>
 #include <algorithm>
 #include <atomic>
-#include <initializer_list>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
 using namespace Torvex::Test;
+using namespace EndToEndCases;
 
 namespace {
 
-const std::string Password = "Fixture-Passw0rd";
-const std::string WrongPassword = "Not-The-Passw0rd";
-const std::string NonAsciiPassword = "p\xC3\xA4sswort-\xE2\x82\xAC";
-// Latin-1 bytes, not UTF-8: the container's keys come from these very bytes.
-const std::string Latin1Password = "caf\xE9-cr\xE8me";
-const std::string Compliant = "Certificate validated successfully and is compliant\n";
-const std::string NotCompliant = "Certificate is not FIPS 140-2 compliant\n";
-const std::string NotValidated = "Could not validate certificate, possibly invalid format or wrong passphrase\n";
 const std::string Usage = "Usage: Quorvel /validate-existing /validate [path] [pass]\n";
-
-// Runs the openssl command line; a fixture it cannot make fails the suite.
-void OpenSsl(const std::vector<std::string>& arguments)
-{
-    const ChildResult result = RunChild("openssl", arguments);
-    ASSERT_EQ(0, result.exitCode) << result.errors;
-}
 
 // Empty when the file cannot be opened: entries of /proc go with their process at any time.
 std::string ReadAll(const fs::path& file)
@@ -191,87 +176,6 @@ private:
 class QuorvelEndToEndTest : public ::testing::Test
 {
 protected:
-    static fs::path fixtures;
-
-    // Each test runs in a process of its own, and the fixtures take a dozen runs of the openssl
-    // command: they are made once for each build of this program, under a lock, and shared.
-    static void SetUpTestSuite()
-    {
-        const fs::path shared = fs::path(BinaryDir()) / "test-fixtures";
-        fs::create_directories(shared);
-        const int lock = ::open((shared / "quorvel-end-to-end.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_LE(0, lock);
-        ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-        fixtures = shared / "quorvel-end-to-end";
-        const std::string madeFor = ProgramIdentity();
-        if (ReadAll(fixtures / "made-for") != madeFor)
-        {
-            const fs::path partial = shared / "quorvel-end-to-end.partial";
-            fs::remove_all(partial);
-            fs::create_directories(partial);
-            MakeFixtures(partial);
-            WriteFile(partial / "made-for", madeFor);
-            fs::remove_all(fixtures);
-            fs::rename(partial, fixtures);
-        }
-        ::close(lock);
-    }
-
-    // This test program's size and modification time: a new build makes the fixtures anew.
-    static std::string ProgramIdentity()
-    {
-        struct stat facts{};
-        if (::stat("/proc/self/exe", &facts) != 0)
-        {
-            return "unknown";
-        }
-        return std::to_string(facts.st_size) + " " + std::to_string(facts.st_mtim.tv_sec) + "." +
-               std::to_string(facts.st_mtim.tv_nsec);
-    }
-
-    static void MakeFixtures(const fs::path& folder)
-    {
-        const std::string dir = folder.string() + "/";
-        OpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "ca.key", "-out", dir + "ca.pem",
-                 "-days", "30", "-subj", "/CN=Fixture-CA"});
-        OpenSsl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "leaf.key", "-out", dir + "leaf.csr", "-subj",
-                 "/CN=fixture.example"});
-        OpenSsl({"x509", "-req", "-in", dir + "leaf.csr", "-CA", dir + "ca.pem", "-CAkey", dir + "ca.key",
-                 "-CAcreateserial", "-days", "30", "-out", dir + "leaf.pem"});
-
-        // "openssl pkcs12 -export" with the parts of its arguments in order.
-        const auto pkcs12 = [](std::initializer_list<std::vector<std::string>> parts) {
-            std::vector<std::string> arguments{"pkcs12", "-export"};
-            for (const std::vector<std::string>& part : parts)
-            {
-                arguments.insert(arguments.end(), part.begin(), part.end());
-            }
-            OpenSsl(arguments);
-        };
-        const std::vector<std::string> both = {"-in", dir + "leaf.pem", "-inkey", dir + "leaf.key"};
-        const std::vector<std::string> pass = {"-passout", "pass:" + Password};
-        const std::vector<std::string> aes = {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "SHA256"};
-        pkcs12({both, {"-out", dir + "aes.pfx"}, pass, aes});
-        pkcs12({both, {"-out", dir + "3des.pfx"}, pass, {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-3DES", "-macalg", "SHA1"}});
-        pkcs12({both, {"-legacy", "-out", dir + "rc2.pfx"}, pass, {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-RC2-40"}});
-        pkcs12({both, {"-legacy", "-out", dir + "rc4.pfx"}, pass, {"-keypbe", "PBE-SHA1-RC4-128", "-certpbe", "PBE-SHA1-RC4-128"}});
-        pkcs12({both, {"-legacy", "-out", dir + "des.pfx"}, pass, {"-keypbe", "DES-CBC", "-certpbe", "DES-CBC"}});
-        pkcs12({both, {"-out", dir + "md5mac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "MD5"}});
-        pkcs12({both, {"-out", dir + "nomac.pfx"}, pass, {"-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-nomac"}});
-        pkcs12({both, {"-out", dir + "chain.pfx"}, pass, aes, {"-certfile", dir + "ca.pem"}});
-        pkcs12({both, {"-out", dir + "slow.pfx", "-iter", "1000000"}, pass, aes});
-        pkcs12({both, {"-out", dir + "nonascii.pfx", "-passout", "pass:" + NonAsciiPassword}, aes});
-        pkcs12({both, {"-out", dir + "latin1.pfx", "-passout", "pass:" + Latin1Password}, aes});
-        pkcs12({both, {"-out", dir + "latin1-3des.pfx", "-passout", "pass:" + Latin1Password},
-                {"-keypbe", "PBE-SHA1-3DES", "-certpbe", "PBE-SHA1-3DES", "-macalg", "SHA1"}});
-        pkcs12({both, {"-out", dir + "empty-password.pfx", "-passout", "pass:"}, aes});
-        pkcs12({{"-nokeys", "-in", dir + "leaf.pem", "-out", dir + "certonly.pfx"}, pass, aes});
-        pkcs12({{"-nocerts", "-inkey", dir + "leaf.key", "-out", dir + "keyonly.pfx"}, pass, aes});
-        WriteFile(dir + "truncated.pfx", ReadFile(dir + "aes.pfx").substr(0, 1000));
-        WriteFile(dir + "empty.pfx", std::string());
-        fs::create_directories(folder / "directory.pfx");
-    }
-
     // The build folder, which CTest names in the environment (the folder a test program is in).
     static std::string BinaryDir()
     {
@@ -279,7 +183,7 @@ protected:
         return binary != nullptr ? binary : ".";
     }
 
-    static std::string Program() { return BinaryDir() + "/quorvel"; }
+    static std::string Program() { return QuorvelProcess::Program(); }
 
     std::map<std::string, std::string> Environment() const
     {
@@ -311,10 +215,7 @@ protected:
         return text;
     }
 
-    static std::string Fixture(const std::string& name)
-    {
-        return (fixtures / name).string();
-    }
+    static std::string Fixture(const std::string& name) { return EndToEndFixtures::Shared().Path(name); }
 
     const TestFolder homeFolder;
     const fs::path home = homeFolder.Path();
@@ -322,91 +223,33 @@ protected:
     fs::path config = home / "torvex.conf";
 };
 
-fs::path QuorvelEndToEndTest::fixtures;
-
-struct ValidateCase
-{
-    const char* name;  // the case's part of the test name
-    const char* file;
-    std::string password;
-    int exitCode;
-    bool decoded;  // "Trying to decode certificate..." printed: the file was read
-    const char* logged;
-    const char* reason;  // after "quorvel: <file>: " on standard error
-    const char* detail;  // the failure's own description in the log
-};
-
-// The case's name in place of its bytes where GoogleTest shows the parameter.
-void PrintTo(const ValidateCase& validateCase, std::ostream* stream)
-{
-    *stream << validateCase.name;
-}
-
-const char* const WrongPasswordReason = "wrong password, or the file is damaged (integrity check failed)";
-const char* const NotContainerReason = "not a PKCS#12 file";
-
-const ValidateCase ValidateCases[] = {
-    {"Aes", "aes.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-    {"TripleDes", "3des.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-    {"Chain", "chain.pfx", Password, 0, true, nullptr, nullptr, nullptr},
-    {"NonAsciiPassword", "nonascii.pfx", NonAsciiPassword, 0, true, nullptr, nullptr, nullptr},
-    {"Latin1Password", "latin1.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
-    {"Latin1PasswordTripleDes", "latin1-3des.pfx", Latin1Password, 0, true, nullptr, nullptr, nullptr},
+// Cases only Linux checks: Latin-1 bytes on the command line, and reasons in the system's words.
+const ValidateCase LinuxValidateCases[] = {
+    {"Latin1Password", "latin1.pfx", Latin1Password, 0, true, nullptr, "", nullptr},
+    {"Latin1PasswordTripleDes", "latin1-3des.pfx", Latin1Password, 0, true, nullptr, "", nullptr},
     {"Latin1PasswordWithOtherCase", "latin1.pfx", "caf\xE9-cr\xE8mE", 2, true, "Failed to decode certificate",
      WrongPasswordReason, "the file is damaged (integrity check failed)"},
-    {"Rc2", "rc2.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses RC2-40-CBC (certificate bag encryption); see -explain", "refuses RC2-40-CBC"},
-    {"Rc4", "rc4.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses RC4 (certificate bag encryption); see -explain", "refuses RC4"},
-    {"Des", "des.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses DES-CBC (certificate bag encryption); see -explain", "refuses DES-CBC"},
-    {"Md5Mac", "md5mac.pfx", Password, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses MD5 (MAC); see -explain", "refuses MD5 (MAC)"},
-    // The MAC digest is refused before the password is checked.
-    {"Md5MacWrongPassword", "md5mac.pfx", WrongPassword, 1, true, "Failed to decode certificate",
-     "FIPS mode refuses MD5 (MAC); see -explain", "refuses MD5 (MAC)"},
-    // A wrong password fails at the MAC, before the refused bag cipher is reached.
-    {"Rc2WrongPassword", "rc2.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
-     "the file is damaged (integrity check failed)"},
-    {"AesWrongPassword", "aes.pfx", WrongPassword, 2, true, "Failed to decode certificate", WrongPasswordReason,
-     "the file is damaged (integrity check failed)"},
-    {"NoMac", "nomac.pfx", Password, 2, true, "Failed to decode certificate",
-     "has no MAC (integrity check), so it cannot be validated", "has no MAC"},
-    {"CertificateOnly", "certonly.pfx", Password, 2, true, "Failed to decode certificate",
-     "holds no private key", "Failed to decode certificate: holds no private key"},
-    {"KeyOnly", "keyonly.pfx", Password, 2, true, "Failed to decode certificate",
-     "holds no certificate", "Failed to decode certificate: holds no certificate"},
-    {"PemFile", "leaf.pem", Password, 2, true, "Failed to decode certificate", NotContainerReason,
-     "Failed to decode certificate: not a PKCS#12 file"},
-    {"Truncated", "truncated.pfx", Password, 2, true, "Failed to decode certificate", NotContainerReason,
-     "Failed to decode certificate: not a PKCS#12 file"},
-    {"Empty", "empty.pfx", Password, 2, true, "Failed to decode certificate", "empty file, not a PKCS#12 file",
-     "Failed to decode certificate: empty file, not a PKCS#12 file"},
     {"Directory", "directory.pfx", Password, 2, false, "Failed to read the certificate file",
      "cannot read: Is a directory", "Is a directory (system:21)"},
     {"Missing", "missing.pfx", Password, 2, false, "Failed to read the certificate file",
      "cannot read: No such file or directory", "No such file or directory (system:2)"},
 };
 
-// One CTest entry a case, so that the cases run side by side.
-class QuorvelValidateTest : public QuorvelEndToEndTest, public ::testing::WithParamInterface<ValidateCase>
+INSTANTIATE_TEST_SUITE_P(LinuxContainers, QuorvelValidateTest, ::testing::ValuesIn(LinuxValidateCases),
+                         ValidateCaseName);
+
+// What Linux checks beyond the answer (QuorvelValidateTest): the log, which on Windows goes to
+// the user's log folder that every run shares, and -json, read here through python3.
+class QuorvelValidateRecordsTest : public QuorvelEndToEndTest, public ::testing::WithParamInterface<ValidateCase>
 {
 };
 
-TEST_P(QuorvelValidateTest, AnswersForEachKindOfContainer)
+TEST_P(QuorvelValidateRecordsTest, LogAndJsonAgreeWithTheAnswer)
 {
     const ValidateCase& c = GetParam();
     const ChildResult result = Run({"/validate", Fixture(c.file), c.password});
     ASSERT_EQ(0, result.signal) << result.errors;
     EXPECT_EQ(c.exitCode, result.exitCode) << result.output << result.errors;
-    std::string expected = "Validating certificate " + Fixture(c.file) + "...\n";
-    if (c.decoded)
-    {
-        expected += "Trying to decode certificate...\n";
-    }
-    expected += c.exitCode == 0 ? Compliant : c.exitCode == 1 ? NotCompliant : NotValidated;
-    EXPECT_EQ(expected, result.output);
-    EXPECT_EQ(c.reason != nullptr ? "quorvel: " + Fixture(c.file) + ": " + c.reason + "\n" : "", result.errors);
     const std::string log = Log();
     EXPECT_NE(std::string::npos, log.find("Trying to enable FIPS mode")) << log;
     EXPECT_NE(std::string::npos, log.find("Enabled FIPS mode successfully")) << log;
@@ -415,11 +258,10 @@ TEST_P(QuorvelValidateTest, AnswersForEachKindOfContainer)
         EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
         EXPECT_NE(std::string::npos, log.find(c.detail)) << log;
     }
-    // The password never reaches the log or the reason.
+    // The password never reaches the log.
     if (c.password.size() > 4)
     {
         EXPECT_EQ(std::string::npos, log.find(c.password)) << log;
-        EXPECT_EQ(std::string::npos, result.errors.find(c.password)) << result.errors;
     }
     // -json gives the same verdict as one object, with -explain the same algorithms.
     VerdictComparison verdicts;
@@ -429,8 +271,9 @@ TEST_P(QuorvelValidateTest, AnswersForEachKindOfContainer)
     verdicts.Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, QuorvelValidateTest, ::testing::ValuesIn(ValidateCases),
-                         [](const ::testing::TestParamInfo<ValidateCase>& validateCase) { return std::string(validateCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Containers, QuorvelValidateRecordsTest, ::testing::ValuesIn(ValidateCases), ValidateCaseName);
+INSTANTIATE_TEST_SUITE_P(LinuxContainers, QuorvelValidateRecordsTest, ::testing::ValuesIn(LinuxValidateCases),
+                         ValidateCaseName);
 
 // A file name with a line feed or other control characters still gives one reason line.
 TEST_F(QuorvelEndToEndTest, ReasonStaysOneLine)
