@@ -15,8 +15,8 @@ namespace Torvex { namespace Logging { namespace Platform {
 void PrepareLogFolder(const boost::filesystem::path& folder);
 
 // Opens a log file for appending, or creates it when `createNew` (EEXIST when it exists). A link
-// is never followed and only a regular file of this user with one name is taken. While the
-// stream is open, retention in other processes leaves the file alone (DeleteLogFileIfUnused).
+// is never followed (on Windows also one that is no reparse point: a Unix link under Wine) and
+// only a regular file of this user with one name is taken. While the stream is open, retention in other processes leaves the file alone (DeleteLogFileIfUnused).
 // The descriptor is not inherited by child processes. Null with errno set on failure.
 std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew);
 

@@ -9,6 +9,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <io.h>
@@ -25,6 +26,47 @@ void RefuseLink(const boost::filesystem::path& folder, DWORD attributes)
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         throw Core::FilesystemException(TORVEX_THROW_LOCATION)
             << Core::TagErrorMessage("the log folder is a link (reparse point)") << Core::TagErrorPath(folder);
+}
+
+// The path the system resolves an open handle to; empty when it cannot say.
+std::wstring ResolvedPath(HANDLE handle)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::wstring();
+        // Too small a buffer: the length asked for counts the terminating null.
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits)
+            return path;
+    }
+}
+
+// Wine shows a Unix symbolic link to a file as that file, not as a reparse point. The path the
+// opened handle resolves to tells: it must be `entry`'s own name in the folder that `entry`'s
+// parent resolves to. Where the system cannot resolve a path, the reparse-point checks
+// alone have judged the entry.
+bool ResolvesToItself(HANDLE handle, const boost::filesystem::path& entry)
+{
+    const std::wstring resolved = ResolvedPath(handle);
+    if (resolved.empty() || !entry.has_parent_path())
+        return true;
+    const Core::HandleWindows parent = Core::OwnHandle(
+        ::CreateFileW(entry.parent_path().c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const std::wstring parentResolved = parent ? ResolvedPath(parent.get()) : std::wstring();
+    if (parentResolved.empty())
+        return true;
+    std::wstring expected = parentResolved;
+    if (expected.back() != L'\\')
+        expected += L'\\';
+    expected += entry.filename().wstring();
+    return ::CompareStringOrdinal(resolved.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
@@ -48,7 +90,8 @@ void PrepareLogFolder(const boost::filesystem::path& folder)
 }
 
 // Opened without delete sharing: retention in another process cannot delete the file while it
-// is written. A reparse point is opened as itself and refused.
+// is written. A reparse point is opened as itself and refused, and so is a file that resolves
+// elsewhere (a Unix link under Wine).
 std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
 {
     Core::HandleWindows handle = Core::OwnHandle(::CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
@@ -67,7 +110,7 @@ std::FILE* OpenLogFile(const boost::filesystem::path& file, bool createNew)
         return nullptr;
     }
     if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-        information.nNumberOfLinks != 1)
+        information.nNumberOfLinks != 1 || !ResolvesToItself(handle.get(), file))
     {
         errno = EPERM;
         return nullptr;

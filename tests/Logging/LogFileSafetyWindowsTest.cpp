@@ -4,7 +4,9 @@
 //
 // The links are made as an attacker on Windows would make them (CreateSymbolicLinkW,
 // FSCTL_SET_REPARSE_POINT). Wine 8 makes neither (CreateSymbolicLinkW answers TRUE and makes
-// nothing, FSCTL_SET_REPARSE_POINT answers ERROR_NOT_SUPPORTED): there each case is skipped, saying so.
+// nothing, FSCTL_SET_REPARSE_POINT answers ERROR_NOT_SUPPORTED): there those cases are skipped,
+// saying so. Under Wine the same cases run with a Unix symbolic link, which Wine does not show as
+// a reparse point.
 
 #include "Logging/LogWriterClientFile.h"
 
@@ -96,13 +98,54 @@ std::string Junction(const fs::path& link, const fs::path& target)
     return Made(link);
 }
 
+// Wine's own kind of link: a Unix symbolic link, which Wine shows as the file or folder it leads
+// to. Made by the system's ln, started through Wine; only Wine can start it.
+std::string UnixSymbolicLink(const fs::path& link, const fs::path& target)
+{
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    using DosFileName = WCHAR*(CDECL*)(LPCSTR);
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    // GetProcAddress gives a generic function pointer; the types are Wine's.
+    const auto unixFileName =
+        reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
+    const auto dosFileName =
+        reinterpret_cast<DosFileName>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
+    if (unixFileName == nullptr || dosFileName == nullptr)
+        return "Unix links exist only under Wine";
+    const auto unixName = [&](const fs::path& path) {
+        char* name = unixFileName(fs::absolute(path).c_str());
+        const std::string copy = name != nullptr ? name : "";
+        ::HeapFree(::GetProcessHeap(), 0, name);
+        return fs::path(copy).wstring();
+    };
+    WCHAR* const lnName = dosFileName("/bin/ln");
+    const std::wstring ln = lnName != nullptr ? lnName : L"";
+    ::HeapFree(::GetProcessHeap(), 0, lnName);
+    std::wstring commandLine = L"ln -s \"" + unixName(target) + L"\" \"" + unixName(link) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (ln.empty() || !::CreateProcessW(ln.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process))
+        return "ln could not be started: " + std::to_string(::GetLastError());
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    // Wine gives no handle to wait on for a Unix process: the link is there when ln is done.
+    for (int attempt = 0; attempt < 1000 && ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++attempt)
+        ::Sleep(10);
+    if (::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return "ln made no link";
+    return std::string();
+}
+
 struct LinkKind
 {
     const char* name;
     MakeLink make;
 };
 
-const LinkKind LinkKinds[] = {{"SymbolicLink", SymbolicLink}, {"Junction", Junction}};
+const LinkKind LinkKinds[] = {
+    {"SymbolicLink", SymbolicLink}, {"Junction", Junction}, {"UnixSymbolicLink", UnixSymbolicLink}};
 
 boost::shared_ptr<LogWriterClientFile> MakeWriter(const fs::path& folder)
 {
