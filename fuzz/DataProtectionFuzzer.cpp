@@ -44,19 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string blob = input.TakeRest();
     const ConstBufferDescriptor entropyView = View(entropy);
 
-    std::string plain;
+    WipedString plain;
     std::string reason;
     if (!DataProtection::Unprotect(View(blob), &entropyView, Flags, plain, reason))
     {
-        Fuzz::Require(plain.empty() && !reason.empty(), "a refusal without a reason or with data");
+        Fuzz::Require(plain.Empty() && !reason.empty(), "a refusal without a reason or with data");
         return 0;
     }
-    Fuzz::Require(plain.size() + 33 == blob.size(), "the plain data's length does not match the blob");
+    Fuzz::Require(plain.Size() + 33 == blob.size(), "the plain data's length does not match the blob");
 
     // What opened protects again and opens to the same bytes.
     std::vector<std::uint8_t> again;
-    Fuzz::Require(DataProtection::Protect(View(plain), &entropyView, Flags, again, reason), "protecting again fails");
-    std::string plainAgain;
+    Fuzz::Require(DataProtection::Protect(View(plain.Get()), &entropyView, Flags, again, reason),
+                  "protecting again fails");
+    WipedString plainAgain;
     Fuzz::Require(DataProtection::Unprotect(ConstBufferDescriptor{again.data(), again.size()}, &entropyView, Flags,
                                             plainAgain, reason)
                       && plainAgain == plain,
