@@ -3,4 +3,4 @@ quorvel_test(test_crypto
     tests/Crypto/OpenSslErrorTest.cpp
     tests/Crypto/FipsModeTest.cpp
   LIBRARIES torvex_crypto
-  LABELS openssl)
+  LABELS crypto)

@@ -4,4 +4,4 @@ quorvel_test(test_crypto_threads
     tests/Crypto/OpenSslThreadedTest.cpp
     tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
-  LABELS openssl threads)
+  LABELS crypto threads)

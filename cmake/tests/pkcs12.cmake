@@ -6,7 +6,7 @@ quorvel_test(test_pkcs12
     tests/Crypto/Pkcs12Fixtures.cpp
     tests/Pkcs12/X509CertificateAndPrivateKeyOpenSslTest.cpp
   LIBRARIES torvex_pkcs12
-  LABELS openssl)
+  LABELS pkcs12)
 
 # The PBMAC1 MAC: set and verified here; OpenSSL 3.5 verifies what is set when
 # scripts/fips140-3-compare.sh runs the reference test with QUORVEL_FIPS_REFERENCE.
@@ -15,7 +15,7 @@ quorvel_test(test_pkcs12_pbmac1
     tests/Pkcs12/Pkcs12Pbmac1Test.cpp
     tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
-  LABELS openssl)
+  LABELS pkcs12)
 
 # The policies' judgements, the decoding of each protection algorithm and the walk over real
 # containers under each standard, with the bound on key-derivation work.
@@ -26,4 +26,4 @@ quorvel_test(test_pkcs12_reader
     tests/Pkcs12/Pkcs12ContainerReaderTest.cpp
     tests/Crypto/Pkcs12Fixtures.cpp
   LIBRARIES torvex_pkcs12
-  LABELS openssl)
+  LABELS pkcs12)
