@@ -12,7 +12,6 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,7 @@ class QuorvelConvertCaseTest : public ::testing::Test
 {
 protected:
     // The names in the work folder, sorted.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(work))
-        {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return Torvex::Test::SortedNames(work); }
 
     ChildResult Run(const std::vector<std::string>& arguments, const std::string& password = Password) const
     {

@@ -17,7 +17,6 @@
 #include <openssl/pkcs12.h>
 
 #include <cstdlib>
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -77,16 +76,7 @@ protected:
     }
 
     // The names in the work folder, sorted.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(work))
-        {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return Torvex::Test::SortedNames(work); }
 
     fs::path Input(const Bytes& bytes) const
     {

@@ -10,7 +10,6 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,7 @@ protected:
         return quorvel.Run(arguments, input);
     }
 
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(work))
-        {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return Torvex::Test::SortedNames(work); }
 
     std::string In() const { return (work / "in.pfx").make_preferred().string(); }
     std::string Out() const { return (work / "out.pfx").make_preferred().string(); }

@@ -42,15 +42,20 @@ std::string TestFolder::Read(const boost::filesystem::path& relative) const
     return ReadFile(path_ / relative);
 }
 
-std::vector<std::string> TestFolder::Names() const
+std::vector<std::string> SortedNames(const boost::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const boost::filesystem::directory_entry& entry : boost::filesystem::directory_iterator(path_))
+    for (const boost::filesystem::directory_entry& entry : boost::filesystem::directory_iterator(folder))
     {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> TestFolder::Names() const
+{
+    return SortedNames(path_);
 }
 
 }} // namespace Torvex::Test

@@ -8,6 +8,9 @@
 
 namespace Torvex { namespace Test {
 
+// The names directly inside `folder`, sorted.
+std::vector<std::string> SortedNames(const boost::filesystem::path& folder);
+
 // A fresh folder below the system's temporary directory, removed with everything in it.
 class TestFolder
 {
